@@ -1,0 +1,38 @@
+// The bookmark file: one fixed-length record of 36 bytes per reader, kept in
+// TAFINI.DAT in the data folder. A record holds, as blank-padded text, the
+// reader's name (10), chapter (6), page (6), line (7) and reading position
+// (7; stored 240 bytes before the real position).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace rtaf {
+
+class Session;
+
+inline constexpr const char* kBookmarkFileName = "TAFINI.DAT";
+inline constexpr int kBookmarkRecordSize = 36;
+
+struct BookmarkRecord {
+    std::string name;
+    std::string chapter;
+    std::string page;
+    std::string line;
+    std::string position;
+};
+
+// The 36 bytes of a record: each field left-justified, padded with blanks or cut.
+std::string encodeBookmark(const BookmarkRecord& record);
+BookmarkRecord decodeBookmark(const std::string& bytes);
+
+// Looks up readerName and loads its position when found.
+void loadBookmark(Session& s);
+
+// Writes the reader's record, with the two messages on the bottom window row.
+// Returns false, with the reason in `error`, when the file could not be
+// written; nothing already in the file is lost then.
+bool saveBookmark(Session& s, std::int32_t position, const std::string& chapterText,
+                  const std::string& pageText, const std::string& lineText, std::string& error);
+
+}  // namespace rtaf

@@ -1,0 +1,32 @@
+// The program's start: makes the terminal machine and one session on the
+// current folder, runs the reader, and turns how it ended into the exit status.
+#include <cstdio>
+#include <exception>
+#include <memory>
+
+#include "platform/terminal_machine.h"
+#include "session/reader.h"
+#include "session/session.h"
+
+int main(int argc, char** argv) {
+    using namespace rtaf;
+    std::unique_ptr<TerminalMachine> machine;
+    try {
+        machine = std::make_unique<TerminalMachine>(argc, argv);
+    } catch (const TerminalUnavailable& e) {
+        std::fprintf(stderr, "RTAF: %s\n", e.what());
+        return 1;
+    }
+    ProgramEnd end;
+    try {
+        Session session(*machine, ".");
+        end = runReader(session);
+    } catch (const TerminalSignal& signal) {
+        end = ProgramEnd{128 + signal.signal, {}};
+    } catch (const std::exception& e) {
+        end = ProgramEnd{1, std::string("RTAF: unexpected failure: ") + e.what()};
+    }
+    machine->shutdown();
+    if (!end.message.empty()) std::fprintf(end.status == 0 ? stdout : stderr, "%s\n", end.message.c_str());
+    return end.status;
+}

@@ -1,0 +1,50 @@
+// A file opened by one owner and closed when the owner lets go of it.
+#pragma once
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+namespace rtaf {
+
+class File {
+public:
+    File() = default;
+    explicit File(std::FILE* handle) : handle_(handle) {}
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+    File(File&& other) noexcept : handle_(other.handle_) { other.handle_ = nullptr; }
+    File& operator=(File&& other) noexcept {
+        if (this != &other) {
+            close();
+            handle_ = other.handle_;
+            other.handle_ = nullptr;
+        }
+        return *this;
+    }
+    ~File() { close(); }
+
+    static File open(const std::filesystem::path& path, const char* mode) {
+        return File(std::fopen(path.c_str(), mode));
+    }
+
+    explicit operator bool() const { return handle_ != nullptr; }
+    std::FILE* get() const { return handle_; }
+    // Returns false when buffered data could not be written.
+    bool close() {
+        if (!handle_) return true;
+        const bool ok = std::fclose(handle_) == 0;
+        handle_ = nullptr;
+        return ok;
+    }
+
+private:
+    std::FILE* handle_ = nullptr;
+};
+
+// Finds `name` in `folder` whatever the case of the stored name: a book copied
+// from a DOS disk arrives as TAFTXT.DAT. Returns the exact-case path when no
+// file of that name exists, so the caller can create it.
+std::filesystem::path findDataFile(const std::filesystem::path& folder, const std::string& name);
+
+}  // namespace rtaf

@@ -1,0 +1,21 @@
+// The two ways the reader is asked something: a yes/no question and a short
+// typed field. Both wait for keys through the event machinery, so hot keys
+// and the clock keep working while the reader thinks.
+#pragma once
+
+#include <string>
+
+namespace rtaf {
+
+class Session;
+
+// Waits for Y, y, blank or Enter (yes) or N, n or Esc (no), echoes the key
+// and returns the answer.
+bool askYesNo(Session& s);
+
+// Lets the reader type into the field that starts at the cursor; `text` must
+// be empty on entry and receives the typed text, or stays empty when the
+// reader cancelled with Esc, F2 or '<'.
+void inputField(Session& s, std::string& text, int maxLen);
+
+}  // namespace rtaf

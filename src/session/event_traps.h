@@ -1,0 +1,81 @@
+// Hot keys and the periodic timer, and the one place where the reader reads
+// keys and waits.
+//
+// A hot key is matched the moment its stroke arrives, before it reaches the
+// type-ahead buffer; a matched key that is on is consumed and its handler
+// marked pending. The timer marks its handler pending when a period has
+// passed. Pending handlers run only at servicing points: every key read and
+// every wait goes through this unit, so no loop can forget them. A handler
+// runs to completion and never inside another handler.
+//
+// Waiting never spins: when nothing is pending the reader blocks on the
+// machine until a key arrives or the next timer tick falls due.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <string>
+
+#include "platform/machine.h"
+
+namespace rtaf {
+
+class Session;
+using EventHandler = void (*)(Session&);
+
+enum class SourceState { Off, On, Held };
+
+struct HotKeySlot {
+    std::uint8_t shiftState = 0;
+    std::uint8_t scanCode = 0;
+    EventHandler handler = nullptr;
+    SourceState state = SourceState::Off;
+    bool defined = false;
+    bool pending = false;
+};
+
+struct PeriodicTimer {
+    double period = 0;
+    EventHandler handler = nullptr;
+    SourceState state = SourceState::Off;
+    bool pending = false;
+    double nextDue = 0;  // machine elapsed seconds
+};
+
+inline constexpr int kHotKeySlots = 8;
+
+struct EventTraps {
+    std::array<HotKeySlot, kHotKeySlots> slots{};
+    PeriodicTimer timer;
+    std::deque<KeyStroke> typeAhead;
+    bool inHandler = false;
+};
+
+// Scroll Lock and Insert never matter; either Shift counts as both.
+std::uint8_t normaliseShiftState(std::uint8_t shiftState);
+
+void defineHotKey(Session& s, int slot, std::uint8_t shiftState, std::uint8_t scanCode);
+void onHotKey(Session& s, int slot, EventHandler handler);
+void setHotKey(Session& s, int slot, SourceState state);
+void onTimer(Session& s, double period, EventHandler handler);
+void setTimer(Session& s, SourceState state);
+void holdClockEvent(Session& s);
+void releaseClockEvent(Session& s);
+
+// A servicing point: takes in every key stroke that has arrived, then runs
+// the pending handlers.
+void serviceEvents(Session& s);
+
+// Reads a key without waiting, in the PC form: empty when none is waiting,
+// one character, or a zero byte followed by the scan code.
+std::string readKey(Session& s);
+// Waits for a key, servicing events meanwhile.
+std::string waitKey(Session& s);
+// Blocks for at most `seconds` (or until the next timer tick or a key stroke),
+// then services events. The building block of every wait.
+void idleWait(Session& s, double seconds);
+// Empties the type-ahead buffer.
+void flushKeys(Session& s);
+
+}  // namespace rtaf

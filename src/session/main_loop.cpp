@@ -1,0 +1,131 @@
+#include "session/main_loop.h"
+
+#include <limits>
+
+#include "platform/key_codes.h"
+#include "screen/alerts.h"
+#include "session/session.h"
+#include "text/book_file.h"
+#include "text/line_render.h"
+#include "text/page_view.h"
+
+namespace rtaf {
+
+void addCommandKey(Session& s, std::string key, void (*action)(Session&, int), int argument) {
+    s.commandKeys.push_back(CommandKey{std::move(key), action, argument});
+}
+
+void forwardStep(Session& s, int lines) {
+    if (s.movingBack) {
+        if (s.lineCount - s.windowBottom > s.nextLine) {
+            s.nextLine = static_cast<std::int16_t>(s.nextLine + s.windowBottom);
+        } else {
+            return;
+        }
+    }
+    s.linesToDraw = static_cast<std::int16_t>(lines);
+    showForward(s);
+}
+
+void backwardStep(Session& s, int lines) {
+    if (!s.movingBack) {
+        if (s.nextLine > s.windowBottom) {
+            s.nextLine = static_cast<std::int16_t>(s.nextLine - s.windowBottom);
+        } else {
+            return;
+        }
+    }
+    s.linesToDraw = static_cast<std::int16_t>(lines);
+    showBackward(s);
+}
+
+void backwardPage(Session& s) {
+    if (!s.movingBack) {
+        if (s.nextLine > s.windowBottom) {
+            s.nextLine = static_cast<std::int16_t>(s.nextLine - s.windowBottom);
+        } else {
+            return;
+        }
+    }
+    if (s.nextLine > kLinesPerPage) {
+        s.linesToDraw = kLinesPerPage;
+    } else if (s.nextLine > s.windowBottom) {
+        s.linesToDraw = static_cast<std::int16_t>(s.windowBottom - 1);
+    } else {
+        s.linesToDraw = s.nextLine;
+    }
+    showBackward(s);
+}
+
+void forwardPage(Session& s) {
+    if (s.movingBack && s.lineCount - s.windowBottom > s.nextLine) {
+        s.nextLine = static_cast<std::int16_t>(s.nextLine + s.windowBottom);
+    }
+    if (s.lineCount - kLinesPerPage > s.nextLine) {
+        s.linesToDraw = kLinesPerPage;
+    } else if (s.lineCount - s.windowBottom > s.nextLine) {
+        s.linesToDraw = static_cast<std::int16_t>(s.windowBottom - 1);
+    } else {
+        s.linesToDraw = static_cast<std::int16_t>(s.lineCount - s.nextLine);
+    }
+    showForward(s);
+}
+
+namespace {
+
+void dispatchCharacter(Session& s, char c) {
+    if (c == ' ' || c == static_cast<char>(chr::kEnter)) {
+        forwardStep(s, 1);
+        return;
+    }
+    showAlert(s, std::string("Can't use ` ") + c + " ' key.");
+}
+
+void dispatchExtended(Session& s, std::uint8_t scanCode) {
+    switch (scanCode) {
+        case scan::kDown: forwardStep(s, 1); break;
+        case scan::kUp: backwardStep(s, 1); break;
+        case scan::kLeft:
+        case scan::kRight: showAlert(s, "This key not programmed in Beta version."); break;
+        case scan::kPgUp: backwardStep(s, s.windowBottom - 1); break;
+        case scan::kPgDn: forwardStep(s, s.windowBottom - 1); break;
+        case scan::kHome: backwardPage(s); break;
+        case scan::kEnd: forwardPage(s); break;
+        default: showAlert(s, "Can't use that key."); break;
+    }
+}
+
+}  // namespace
+
+void mainLoopPass(Session& s) {
+    if (s.reloadBlock) {
+        loadBlock(s);
+        if (s.redrawPage) {
+            s.redrawPage = false;
+            showForward(s);
+        }
+    }
+    s.lastKey = readKey(s);
+    if (s.lastKey.empty()) {
+        // Nothing to do: sleep until a key arrives or the clock falls due.
+        idleWait(s, std::numeric_limits<double>::infinity());
+        return;
+    }
+    for (const CommandKey& entry : s.commandKeys) {
+        if (entry.key == s.lastKey) {
+            entry.action(s, entry.argument);
+            return;
+        }
+    }
+    if (s.lastKey.size() == 1) {
+        dispatchCharacter(s, s.lastKey[0]);
+    } else {
+        dispatchExtended(s, static_cast<std::uint8_t>(s.lastKey[1]));
+    }
+}
+
+void runMainLoop(Session& s) {
+    for (;;) mainLoopPass(s);
+}
+
+}  // namespace rtaf

@@ -1,0 +1,197 @@
+#include "session/opening.h"
+
+#include <cerrno>
+#include <cmath>
+
+#include "bookmarks/bookmark_file.h"
+#include "platform/file.h"
+#include "screen/alerts.h"
+#include "screen/colours.h"
+#include "screen/output.h"
+#include "screen/prompts.h"
+#include "session/clock.h"
+#include "session/main_loop.h"
+#include "session/options.h"
+#include "session/program_end.h"
+#include "session/session.h"
+#include "text/book_file.h"
+#include "text/page_view.h"
+
+namespace rtaf {
+
+namespace {
+
+constexpr std::uint8_t kStar = 15;
+constexpr std::uint8_t kPointer = 16;
+constexpr std::uint8_t kFieldCell = 176;
+
+[[noreturn]] void endRun(Session& s) {
+    s.closeAllFiles();
+    throw ProgramEnd{0, {}};
+}
+
+void checkVideoMode(Session& s) {
+    const int videoMode = s.machine.videoMode();
+    if (videoMode < 2) {
+        showAlert(s, "Video Mode...? ");
+        printAt(s, "SooSorrry, I'm not programmed ", s.windowBottom - 1, 4);
+        printAt(s, "to test for Video/Graphic cards... ", s.windowBottom, 1);
+        s.screen.newLine();
+        waitOrKey(s, 3.0);
+        printAt(s, "May I set the screen to 80 columns? Y/n", s.windowBottom, 1);
+        s.screen.newLine();
+        if (!askYesNo(s)) endRun(s);
+        printAt(s, " May I use Color? Y/n ", s.windowBottom, 1);
+        if (!askYesNo(s)) s.monoFlag = true;
+    } else {
+        s.monoFlag = videoMode == 7 || videoMode == 15;
+    }
+}
+
+void setUpScreen(Session& s) {
+    s.screen.setColourSignal(!s.monoFlag);
+    setNormalColours(s);
+    if (!s.monoFlag) s.screen.setBorder(s.colBlue);
+    releaseWindow(s);
+    s.screen.clear();
+    s.screen.setCursor(s.windowBottom, 1);
+    hideCursor(s);
+}
+
+// Reads one line of a text file: the bytes up to a CR, which ends it together
+// with a line feed right after it. Returns false at the end of the file.
+bool readTextLine(std::FILE* file, std::string& line) {
+    line.clear();
+    int c = std::fgetc(file);
+    if (c == EOF) return false;
+    while (c != EOF && c != '\r') {
+        if (c != '\n') line.push_back(static_cast<char>(c));
+        c = std::fgetc(file);
+    }
+    if (c == '\r') {
+        const int next = std::fgetc(file);
+        if (next != '\n' && next != EOF) std::ungetc(next, file);
+    }
+    return true;
+}
+
+bool atEnd(std::FILE* file) {
+    const int c = std::fgetc(file);
+    if (c == EOF) return true;
+    std::ungetc(c, file);
+    return false;
+}
+
+void askForName(Session& s) {
+    setNormalColours(s);
+    printAt(s,
+            "Please enter your name --" + std::string(1, static_cast<char>(kPointer)) +
+                std::string(10, static_cast<char>(kFieldCell)),
+            s.windowBottom, 5);
+    showCursorAt(s, s.windowBottom, 31);
+    inputField(s, s.readerName, 10);
+}
+
+}  // namespace
+
+void showTitleScreen(Session& s) {
+    s.redrawPage = false;
+    const auto path = s.dataFile(kTitleFileName);
+    File title = File::open(path, "rb");
+    if (!title) {
+        throw ProgramEnd{1, fileErrorMessage("cannot open the title file", path.string(), errno)};
+    }
+    std::string line;
+    for (int k = 0; k <= 24; ++k) {
+        s.screen.setCursor(k + 1, 1);
+        if (!readTextLine(title.get(), line) || atEnd(title.get())) break;
+        // A title line longer than the screen is cut, not wrapped.
+        if (line.size() > 80) line.resize(80);
+        printAt(s, line, k + 1, 1);
+    }
+    flushKeys(s);
+    printAt(s, "Any key... ", s.windowBottom, 5);
+    int row = 0;
+    int col = 0;
+    for (;;) {
+        do {
+            row = static_cast<int>(std::floor(s.randomFraction() * 21)) + 4;
+            col = static_cast<int>(std::floor(s.randomFraction() * 70)) + 5;
+        } while (row < 2 || row > 22 || col < 5 || col > 75);
+        setColours(s, scheme::kStar);
+        waitOrKey(s, 0.725);
+        printAt(s, std::string(1, static_cast<char>(kStar)), row, col);
+        if (s.redrawPage) break;
+        setNormalColours(s);
+        waitOrKey(s, 0.25);
+        printAt(s, " ", row, col);
+        if (s.redrawPage) break;
+    }
+    setNormalColours(s);
+    printAt(s, " ", row, col);
+    printAt(s, std::string(16, ' '), s.windowBottom, 1);
+    title.close();
+    s.screen.setCursor(s.windowBottom, 1);
+    hideCursor(s);
+}
+
+void drawHeaderRow(Session& s) {
+    holdClockEvent(s);
+    releaseWindow(s);
+    setBarColours(s);
+    printAt(s, std::string(80, ' '), 1, 1);
+    printAt(s, "THE AMBER FOLIO", 1, 5);
+    setNormalColours(s);
+    restoreWindow(s);
+    releaseClockEvent(s);
+}
+
+void runOpeningSequence(Session& s) {
+    checkVideoMode(s);
+    readEnvironment(s);
+    parseCommandLine(s);
+    setUpScreen(s);
+    showTitleScreen(s);
+    flushKeys(s);
+
+    std::string greeting = "Welcome ";
+    if (s.readerName.empty()) {
+        greeting = "Thank you, ";
+        s.readerNameLength = 0;
+        askForName(s);
+    }
+    setNormalColours(s);
+    if (s.readerName.empty()) {
+        s.readerName = "Anonymous";
+        s.readerNameLength = 9;
+    } else {
+        s.readerNameLength = static_cast<std::int16_t>(std::min<std::size_t>(s.readerName.size(), 32767));
+        s.readerName = capitaliseName(s, s.readerName);
+        printAt(s, greeting + s.readerName + ". " + std::string(40, ' '), s.windowBottom, 5);
+        waitOrKey(s, 1.5);
+    }
+
+    loadBookmark(s);
+    openBookFile(s);
+    if (s.bookmarkFound) {
+        printAt(s, ", Start at book mark? <Y/n> ", s.windowBottom, s.readerNameLength + 16);
+        if (askYesNo(s)) {
+            s.resumeAtBookmark = true;
+        } else {
+            s.chapterNumber = 0;
+            s.pageNumber = 1;
+            s.pageLine = 0;
+        }
+    }
+    printAt(s, std::string(static_cast<std::size_t>(std::min(s.readerNameLength + 51, 76)), ' '),
+            s.windowBottom, 5);
+    drawHeaderRow(s);
+    showStatus(s, std::string(s.keyLegend));
+    showClock(s);
+    s.linesToDraw = 26;
+    loadBlock(s);
+    showForward(s);
+    runMainLoop(s);
+}
+
+}  // namespace rtaf

@@ -1,0 +1,106 @@
+#include "session/options.h"
+
+#include <cctype>
+
+#include "search/batch_print.h"
+#include "session/chapter_table.h"
+#include "session/program_end.h"
+#include "session/session.h"
+
+namespace rtaf {
+
+namespace {
+
+bool endsWith(const std::string& text, const std::string& tail) {
+    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+void takeName(Session& s, const std::string& word) {
+    s.readerName = word;
+    s.readerNameLength = static_cast<std::int16_t>(std::min<std::size_t>(word.size(), 32767));
+    s.readerName = capitaliseName(s, s.readerName);
+}
+
+}  // namespace
+
+void readEnvironment(Session& s) {
+    for (const std::string& entry : s.machine.environment()) {
+        if (entry.compare(0, 3, "TAF") != 0) continue;
+        if (endsWith(entry, "MONO")) {
+            s.monoFlag = true;
+        } else if (endsWith(entry, "NS")) {
+            s.quietFlag = true;
+        }
+        return;  // the first TAF entry ends the scan, whatever it holds
+    }
+}
+
+std::vector<std::string> commandTailWords(const std::string& tail) {
+    std::vector<std::string> words;
+    std::string word;
+    for (char c : tail) {
+        if (c == ' ') {
+            if (!word.empty()) words.push_back(std::move(word));
+            word.clear();
+        } else {
+            word.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
+        }
+    }
+    if (!word.empty()) words.push_back(std::move(word));
+    return words;
+}
+
+void parseCommandLine(Session& s) {
+    const std::vector<std::string> words = commandTailWords(s.machine.commandTail());
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        // The first four words are kept; any further words still count.
+        if (i + 1 < s.commandWords.size()) s.commandWords[i + 1] = words[i];
+    }
+    for (const std::string& word : words) {
+        if (word == "MONO") {
+            s.monoFlag = true;
+        } else if (word == "NS") {
+            s.quietFlag = true;
+        } else if (word == "?" || word == "/?" || word == "--HELP") {
+            showCommandHelp(s);
+        } else if (word == "--VERSION") {
+            s.closeAllFiles();
+            throw ProgramEnd{0, kVersionText};
+        } else if (word == "DOPRNTAF") {
+            printWholeBook(s);
+        } else {
+            takeName(s, word);
+        }
+    }
+}
+
+void showCommandHelp(Session& s) {
+    // Written at the bottom of the screen as it is; each line pushes the ones
+    // before it up.
+    s.screen.setWindow(1, 24);
+    for (const std::string_view line : commandHelpLines()) {
+        s.screen.setCursor(s.windowBottom, 5);
+        s.screen.write(line);
+        s.screen.newLine();
+    }
+    s.screen.newLine();
+    s.closeAllFiles();
+    throw ProgramEnd{0, {}};
+}
+
+std::string capitaliseName(const Session& s, const std::string& name) {
+    std::string result = name.substr(0, static_cast<std::size_t>(std::max<int>(s.readerNameLength, 0)));
+    for (char& c : result) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    if (!result.empty()) {
+        // A name given on the command line passes through here twice; a first
+        // character already below 32 is left alone so both passes agree and no
+        // negative code arises.
+        const auto first = static_cast<unsigned char>(result[0]);
+        if (first >= 32) result[0] = static_cast<char>(first - 32);
+    }
+    return result;
+}
+
+}  // namespace rtaf

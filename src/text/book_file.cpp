@@ -1,0 +1,138 @@
+#include "text/book_file.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "screen/output.h"
+#include "session/program_end.h"
+#include "session/session.h"
+
+namespace rtaf {
+
+namespace {
+
+// Reads the block from `offset`, at most `length` bytes, and notes whether it
+// reaches the end of the file.
+void readBlock(Session& s, std::int32_t offset, std::int64_t length) {
+    s.textBlock.clear();
+    s.textBlock.shrink_to_fit();  // the old block's memory goes before the new one is read
+    offset = std::max<std::int32_t>(offset, 1);
+    if (!readBytesAt(s.bookFile.get(), offset, length, s.textBlock)) {
+        throw ProgramEnd{1, fileErrorMessage("cannot read the book file", kBookFileName, errno)};
+    }
+    s.blockOffset = offset;
+    s.blockAtEnd = static_cast<std::int64_t>(s.textBlock.size()) < length ||
+                   offset + static_cast<std::int64_t>(s.textBlock.size()) > bookFileSize(s);
+}
+
+}  // namespace
+
+bool readBytesAt(std::FILE* file, std::int64_t offset, std::int64_t length, std::string& into) {
+    into.clear();
+    if (!file || length <= 0) return true;
+    if (std::fseek(file, static_cast<long>(offset - 1), SEEK_SET) != 0) return false;
+    into.resize(static_cast<std::size_t>(length));
+    const std::size_t got = std::fread(into.data(), 1, into.size(), file);
+    into.resize(got);
+    return !std::ferror(file);
+}
+
+std::int64_t bookFileSize(Session& s) {
+    std::FILE* file = s.bookFile.get();
+    if (!file) return 0;
+    const long here = std::ftell(file);
+    std::fseek(file, 0, SEEK_END);
+    const long size = std::ftell(file);
+    std::fseek(file, here, SEEK_SET);
+    return size;
+}
+
+void openBookFile(Session& s) {
+    const auto path = s.dataFile(kBookFileName);
+    // The reader only reads the book; it never creates or changes it.
+    s.bookFile = File::open(path, "rb");
+    if (!s.bookFile) {
+        throw ProgramEnd{1, fileErrorMessage("cannot open the book file", path.string(), errno)};
+    }
+    const std::int64_t size = bookFileSize(s);
+    if (size <= s.textStart) {
+        throw ProgramEnd{1, "RTAF: the book file " + path.string() + " is too short (" +
+                                std::to_string(size) + " bytes) to hold the book's text."};
+    }
+}
+
+void buildLineIndex(Session& s) {
+    const std::string& block = s.textBlock;
+    int count = 0;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t p = block.find('\r', start);
+        if (p == std::string::npos) break;
+        if (count == kLineIndexBound) {
+            // More line ends than the index holds: the block is used up to the
+            // last indexed one and the next block continues from there.
+            s.blockAtEnd = false;
+            break;
+        }
+        ++count;
+        s.lineIndex[static_cast<std::size_t>(count)] = static_cast<std::int32_t>(p + 1);
+        start = p + 1;
+    }
+    if (s.blockAtEnd && count < kLineIndexBound) {
+        // A last line without a line end still belongs to the book: it is closed
+        // as if a CR followed it, so it can be drawn like any other.
+        const std::size_t tail = count > 0 ? static_cast<std::size_t>(s.lineIndex[count]) : 0;
+        const bool hasText = std::any_of(block.begin() + static_cast<std::ptrdiff_t>(tail),
+                                         block.end(), [](char c) { return c != '\n' && c != '\r'; });
+        if (count > 0 && hasText) {
+            ++count;
+            s.lineIndex[static_cast<std::size_t>(count)] = static_cast<std::int32_t>(block.size() + 1);
+        }
+    }
+    s.lineCount = static_cast<std::int16_t>(count);
+}
+
+void loadBlock(Session& s) {
+    if (s.jumpOffset > 0) {
+        readBlock(s, s.jumpOffset, s.blockSize);
+        s.jumpOffset = 0;
+        s.nextLine = 1;
+    } else if (s.resumeAtBookmark) {
+        // A stored position that cannot be in the text resumes at its start.
+        const bool usable = s.positionOffset >= 1 && s.positionOffset < bookFileSize(s);
+        readBlock(s, usable ? s.positionOffset : s.textStart, s.blockSize);
+        s.resumeAtBookmark = false;
+        showCurrentChapter(s);
+    } else {
+        readBlock(s, s.textStart, s.blockSize);
+    }
+    s.reloadBlock = false;
+    buildLineIndex(s);
+}
+
+void loadNextBlock(Session& s) {
+    const std::int32_t previous = s.nextLine > 1 ? s.lineIndex[static_cast<std::size_t>(s.nextLine - 1)] : 0;
+    // The text of the line before the one just drawn: the two blocks overlap by two lines.
+    readBlock(s, s.blockOffset + previous, s.blockSize);
+    buildLineIndex(s);
+    s.nextLine = 1;
+}
+
+bool loadPreviousBlock(Session& s) {
+    if (s.blockOffset <= s.textStart) {
+        readBlock(s, s.textStart, s.blockSize);
+        buildLineIndex(s);
+        return true;
+    }
+    // The new block ends with the CR that opens the old line 1. Near the start
+    // of the text it is read from the start of the text instead, shorter, so
+    // the walk back always ends at the block that starts there.
+    const std::int32_t end = s.blockOffset + (s.lineCount > 0 ? s.lineIndex[1] : 0);  // one past that CR
+    const std::int32_t from = std::max(end - s.blockSize, s.textStart);
+    readBlock(s, from, end - from);
+    buildLineIndex(s);
+    return false;
+}
+
+}  // namespace rtaf

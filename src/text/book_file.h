@@ -1,0 +1,43 @@
+// The book file and the text block.
+//
+// The reader never holds the book in memory: it holds one block of at most
+// blockSize bytes of the book file with an index of the line ends (CR bytes)
+// in it, and moves that block through the file as the reader pages. Line k of
+// the block runs from the CR at lineIndex[k] (which ends the line before and
+// is never shown) up to the byte before lineIndex[k + 1]; the last indexed line
+// is never drawn from a block, because its end lies beyond it.
+//
+// Offsets into the book file are 1-based: offset 1 is its first byte.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+namespace rtaf {
+
+class Session;
+
+inline constexpr const char* kBookFileName = "taftxt.dat";
+
+// Opens the book file for the whole run. A missing, unreadable or too short
+// book file ends the run with a message saying so.
+void openBookFile(Session& s);
+
+// Loads the block for a pending jump, a bookmark resume, or the start of the text.
+void loadBlock(Session& s);
+void buildLineIndex(Session& s);
+// Moves the block on so that the line just drawn (nextLine) becomes its line 1.
+void loadNextBlock(Session& s);
+// Moves the block back so that its old line 1 becomes its last indexed line.
+// Returns true when the block already started at the start of the text.
+bool loadPreviousBlock(Session& s);
+
+// Reads up to `length` bytes from 1-based `offset` of an open file into `into`;
+// fewer arrive at the end of the file. Returns false on a read error.
+bool readBytesAt(std::FILE* file, std::int64_t offset, std::int64_t length, std::string& into);
+
+// Size in bytes of the open book file.
+std::int64_t bookFileSize(Session& s);
+
+}  // namespace rtaf

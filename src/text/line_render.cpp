@@ -1,0 +1,62 @@
+#include "text/line_render.h"
+
+#include "screen/number_text.h"
+#include "screen/output.h"
+#include "session/session.h"
+
+namespace rtaf {
+
+std::string_view blockLine(const Session& s, int k) {
+    if (k < 1 || k >= s.lineCount) return {};
+    const auto from = static_cast<std::size_t>(s.lineIndex[static_cast<std::size_t>(k)] - 1);
+    const auto to = std::min(static_cast<std::size_t>(s.lineIndex[static_cast<std::size_t>(k + 1)] - 1),
+                             s.textBlock.size());
+    if (from >= to) return {};
+    return std::string_view(s.textBlock).substr(from, to - from);
+}
+
+int parsePageMark(std::string_view line, std::size_t p) {
+    int value = 0;
+    for (std::size_t i = p; i < p + 4 && i < line.size(); ++i) {
+        const char c = line[i];
+        if (c >= '0' && c <= '9') value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
+void renderLine(Session& s, bool backward, std::string& visibleText) {
+    const std::string_view line = blockLine(s, s.nextLine);
+    for (std::size_t p = 0; p < line.size(); ++p) {
+        const auto byte = static_cast<unsigned char>(line[p]);
+        if (byte >= 32 && byte <= 126) {
+            visibleText.push_back(static_cast<char>(byte));
+        } else if (byte == kPageMark) {
+            s.pageNumber = static_cast<std::int16_t>(parsePageMark(line, p));
+            if (!backward) {
+                s.pageNumber = static_cast<std::int16_t>(s.pageNumber + 1);
+                s.pageLine = kLinesPerPage - 1;
+            }
+        } else if (byte >= kFirstChapterMark && byte <= kLastChapterMark) {
+            s.chapterNumber = static_cast<std::int16_t>(byte - 127);
+            if (backward && s.chapterNumber > 1) --s.chapterNumber;
+            showCurrentChapter(s);
+        }
+        // Control bytes, the neutral mark, and bytes that name no chapter are skipped.
+    }
+}
+
+void stepPageLine(Session& s, bool backward) {
+    if (!backward) {
+        s.pageLine = s.pageLine < kLinesPerPage ? static_cast<std::int16_t>(s.pageLine + 1) : 1;
+    } else {
+        s.pageLine = s.pageLine > 1 ? static_cast<std::int16_t>(s.pageLine - 1) : kLinesPerPage;
+    }
+}
+
+void turnPageCounter(Session& s, bool backward) {
+    if (s.windowBottom >= s.pageLine) {
+        s.pageNumber = static_cast<std::int16_t>(s.pageNumber + (backward ? -1 : 1));
+    }
+}
+
+}  // namespace rtaf

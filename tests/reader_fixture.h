@@ -1,0 +1,35 @@
+// The whole reader on the virtual machine, in a scratch folder of its own.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/virtual_machine.h"
+#include "scratch_folder.h"
+#include "session/session.h"
+
+namespace rtaf::testing {
+
+class ReaderTest : public ::testing::Test {
+protected:
+    ReaderTest() : session(vm, folder.path()) { initialiseSession(session); }
+
+    // The characters of a screen row as text, cp437 bytes unchanged.
+    std::string row(int r) const { return vm.row(r); }
+    // The characters of a row from column `col` (1-based), `length` of them.
+    std::string text(int r, int col, int length) const {
+        return vm.row(r).substr(static_cast<std::size_t>(col - 1), static_cast<std::size_t>(length));
+    }
+    std::uint8_t attr(int r, int c) const { return vm.attrAt(r, c); }
+
+    ScratchFolder folder;
+    VirtualMachine vm;
+    Session session;
+};
+
+// Trims trailing blanks.
+std::string rstrip(std::string text);
+
+}  // namespace rtaf::testing
