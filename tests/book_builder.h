@@ -33,6 +33,13 @@ struct Book {
 
 Book buildBook(const BookSpec& spec);
 
+// A book of `pages` pages and nothing else special.
+inline BookSpec pagesOnly(int pages) {
+    BookSpec spec;
+    spec.pages = pages;
+    return spec;
+}
+
 // What the line shows: bytes 32-126 only.
 std::string shownText(const std::string& line);
 

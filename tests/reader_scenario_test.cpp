@@ -18,7 +18,9 @@ using testing::rstrip;
 class ReaderScenario : public testing::ReaderTest {
 protected:
     ReaderScenario() {
-        book = testing::buildBook({.pages = 12, .chapters = {{3, 1}, {400, 2}}});
+        testing::BookSpec spec = testing::pagesOnly(12);
+        spec.chapters = {{3, 1}, {400, 2}};
+        book = testing::buildBook(spec);
         folder.write("taftxt.dat", book.bytes);
         folder.write("taftitle.ovl", "  THE AMBER FOLIO\r\n  a test title\r\n(not shown)\r\n");
     }

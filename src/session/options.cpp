@@ -78,14 +78,19 @@ void showCommandHelp(Session& s) {
     // Written at the bottom of the screen as it is; each line pushes the ones
     // before it up.
     s.screen.setWindow(1, 24);
+    std::string text;
     for (const std::string_view line : commandHelpLines()) {
         s.screen.setCursor(s.windowBottom, 5);
         s.screen.write(line);
         s.screen.newLine();
+        text += std::string(line) + "\n";
     }
     s.screen.newLine();
     s.closeAllFiles();
-    throw ProgramEnd{0, {}};
+    // The help is also the run's closing message, so that it stays readable in
+    // the terminal once the reader's screen is gone.
+    text.pop_back();
+    throw ProgramEnd{0, text};
 }
 
 std::string capitaliseName(const Session& s, const std::string& name) {

@@ -58,6 +58,9 @@ struct SessionState {
     std::int32_t blockOffset = 0;    // book-file offset of the first byte of textBlock
     // The text block holds the end of the book file: there is nothing to load after it.
     bool blockAtEnd = false;
+    // Where the reading block was read from while another screen borrows the
+    // text block; 0 when it is not lent out.
+    std::int32_t lentBlockOffset = 0;
     std::string alertRowCopy;        // the bottom window row while a quiet alert covers it
     std::string lastFoundText;       // phrase of the last word-or-phrase go-to
     std::int32_t lastFoundEnd = 0;   // where that phrase was last found

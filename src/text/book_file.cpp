@@ -93,7 +93,16 @@ void buildLineIndex(Session& s) {
     s.lineCount = static_cast<std::int16_t>(count);
 }
 
+void lendTextBlock(Session& s) {
+    if (s.lentBlockOffset == 0) s.lentBlockOffset = s.blockOffset;
+    s.textBlock.clear();
+    s.textBlock.shrink_to_fit();
+    s.reloadBlock = true;
+}
+
 void loadBlock(Session& s) {
+    const std::int32_t lentFrom = s.lentBlockOffset;
+    s.lentBlockOffset = 0;
     if (s.jumpOffset > 0) {
         readBlock(s, s.jumpOffset, s.blockSize);
         s.jumpOffset = 0;
@@ -104,6 +113,9 @@ void loadBlock(Session& s) {
         readBlock(s, usable ? s.positionOffset : s.textStart, s.blockSize);
         s.resumeAtBookmark = false;
         showCurrentChapter(s);
+    } else if (lentFrom > 0) {
+        // The same bytes from the same place: the line index and nextLine stay valid.
+        readBlock(s, lentFrom, s.blockSize);
     } else {
         readBlock(s, s.textStart, s.blockSize);
     }

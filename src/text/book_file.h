@@ -33,6 +33,12 @@ void loadNextBlock(Session& s);
 // Returns true when the block already started at the start of the text.
 bool loadPreviousBlock(Session& s);
 
+// Empties the text block for another screen's use (a section, a scan) and
+// asks for a reload. The reload brings the reading block back from where it
+// was, so the reading view goes on at the reader's place; a jump requested
+// meanwhile takes precedence.
+void lendTextBlock(Session& s);
+
 // Reads up to `length` bytes from 1-based `offset` of an open file into `into`;
 // fewer arrive at the end of the file. Returns false on a read error.
 bool readBytesAt(std::FILE* file, std::int64_t offset, std::int64_t length, std::string& into);

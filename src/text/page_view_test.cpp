@@ -66,7 +66,7 @@ TEST_F(PageViewTest, SpaceThenUpFollowTheWindowEdges) {
 }
 
 TEST_F(PageViewTest, PagingForwardShowsEveryLineOnceAcrossBlocksAndStopsAtTheEnd) {
-    const Book book = buildBook({.pages = 40});  // several 20000-byte blocks
+    const Book book = buildBook(testing::pagesOnly(40));  // several 20000-byte blocks
     startReading(book);
     int shown = 26;
     while (shown < static_cast<int>(book.shownLines.size())) {
@@ -83,7 +83,7 @@ TEST_F(PageViewTest, PagingForwardShowsEveryLineOnceAcrossBlocksAndStopsAtTheEnd
 }
 
 TEST_F(PageViewTest, PgDnAndPgUpMoveWholeWindowsBothWays) {
-    const Book book = buildBook({.pages = 30});
+    const Book book = buildBook(testing::pagesOnly(30));
     startReading(book);
     int top = 4;
     const int lines = static_cast<int>(book.shownLines.size());
@@ -100,7 +100,7 @@ TEST_F(PageViewTest, PgDnAndPgUpMoveWholeWindowsBothWays) {
 }
 
 TEST_F(PageViewTest, PagingBackFromAJumpEndsAtTheStartOfTheText) {
-    const Book book = buildBook({.pages = 30});
+    const Book book = buildBook(testing::pagesOnly(30));
     folder.write("taftxt.dat", book.bytes);
     openBookFile(session);
     restoreWindow(session);
@@ -171,7 +171,7 @@ TEST_F(PageViewTest, HandMadeBlocksAtTheEdges) {
 }
 
 TEST_F(PageViewTest, BlockWithMoreLineEndsThanTheIndexHoldsKeepsWorking) {
-    std::string bytes = buildBook({.pages = 0}).bytes;
+    std::string bytes = buildBook(testing::pagesOnly(0)).bytes;
     for (int i = 1; i <= 3000; ++i) bytes += "s" + std::to_string(i) + "\r\n";
     folder.write("taftxt.dat", bytes);
     openBookFile(session);

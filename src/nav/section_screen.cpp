@@ -1,0 +1,173 @@
+#include "nav/section_screen.h"
+
+#include <cerrno>
+
+#include "platform/file.h"
+#include "platform/key_codes.h"
+#include "screen/alerts.h"
+#include "screen/number_text.h"
+#include "screen/output.h"
+#include "screen/regions.h"
+#include "session/program_end.h"
+#include "session/session.h"
+#include "text/book_file.h"
+#include "text/line_render.h"
+
+namespace rtaf {
+
+namespace {
+
+constexpr SectionRow kSections[] = {
+    {3, "TABLE OF CONTENTS", "     F3 to return...", 2158, 17665, 11},
+    {4, "REFERENCES", "     F4 to return...", 468853, 21890, 195},
+    {5, "INDEX", "     F5 to return...", 493504, 10000, 209},
+};
+
+// One visit to a section screen.
+class SectionView {
+public:
+    SectionView(Session& s, const SectionRow& row, File file)
+        : s_(s), row_(row), file_(std::move(file)), page_(row.firstPage) {}
+
+    void readStretch(std::int64_t from) {
+        if (!readBytesAt(file_.get(), from, row_.readLength, s_.textBlock)) {
+            throw ProgramEnd{1, fileErrorMessage("cannot read the book file", kBookFileName, errno)};
+        }
+        stretchStart_ = from;
+        scan_ = 1;
+        atFileEnd_ = static_cast<std::int64_t>(s_.textBlock.size()) < row_.readLength;
+    }
+
+    // Shows n more lines; past the end of the book file nothing more is shown.
+    void showLines(int n) {
+        holdClockEvent(s_);
+        for (int i = 0; i < n && !finished_; ++i) showLine();
+        releaseClockEvent(s_);
+    }
+
+private:
+    void showLine() {
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            const std::string& held = s_.textBlock;
+            const auto from = static_cast<std::size_t>(scan_ - 1);
+            const std::size_t cr = from < held.size() ? held.find('\r', from) : std::string::npos;
+            if (cr != std::string::npos) {
+                showLineEndingAt(from, cr);
+                return;
+            }
+            if (atFileEnd_) {
+                // The last bytes of the book, without a line end, are still a line.
+                const bool hasText = from < held.size() &&
+                    held.find_first_not_of("\r\n", from) != std::string::npos;
+                if (hasText) showLineEndingAt(from, held.size());
+                finished_ = true;
+                return;
+            }
+            // The last line end of a full read lay too early: read on from the
+            // first byte not yet shown. A stretch with no line end at all
+            // cannot be shown line by line.
+            if (from == 0) break;
+            readStretch(stretchStart_ + static_cast<std::int64_t>(from));
+        }
+        finished_ = true;
+    }
+
+    // Shows the held bytes [from, end), end being the line end's 0-based index.
+    void showLineEndingAt(std::size_t from, std::size_t end) {
+        const std::string& held = s_.textBlock;
+        std::string line;
+        for (std::size_t p = from; p < end; ++p) {
+            const auto byte = static_cast<unsigned char>(held[p]);
+            if (byte >= 32 && byte <= 125) {
+                line.push_back(static_cast<char>(byte));
+            } else if (byte == kPageMark) {
+                ++page_;
+                lineCount_ = 0;
+            }
+        }
+        drawLine(line);
+        const auto e = static_cast<std::int64_t>(end + 1);  // 1-based position of the line end
+        if (!atFileEnd_ && e > row_.readLength - 80) {
+            readStretch(stretchStart_ + e);
+        } else {
+            scan_ = e + 1;
+        }
+        ++lineCount_;
+        showPageLine(s_, numberText(page_), numberText(lineCount_));
+    }
+
+    void drawLine(std::string& line) {
+        const std::uint8_t attr = s_.screen.at(s_.windowBottom, 1).attr;
+        scrollWindow(s_, s_.windowTop, s_.windowLeft, s_.windowBottom, s_.windowRight, 1, attr);
+        // A line wider than the window is cut at its edge, never wrapped.
+        if (line.size() > 80) line.resize(80);
+        printAt(s_, line, s_.windowBottom, 1);
+    }
+
+    Session& s_;
+    const SectionRow& row_;
+    File file_;
+    std::int64_t stretchStart_ = 0;
+    std::int64_t scan_ = 1;
+    int page_;
+    int lineCount_ = 0;
+    bool atFileEnd_ = false;
+    bool finished_ = false;
+};
+
+}  // namespace
+
+const SectionRow& sectionRow(int sectionKey) {
+    if (sectionKey == 3) return kSections[0];
+    if (sectionKey == 4) return kSections[1];
+    return kSections[2];
+}
+
+void showSectionScreen(Session& s, int sectionKey) {
+    lendTextBlock(s);
+    const auto path = s.dataFile(kBookFileName);
+    File file = File::open(path, "rb");
+    if (!file) throw ProgramEnd{1, fileErrorMessage("cannot open the book file", path.string(), errno)};
+    const SectionRow& row = sectionRow(sectionKey);
+    SectionView view(s, row, std::move(file));
+    view.readStretch(row.firstByte);
+    if (s.windowBottom == 24) showStatus(s, std::string(row.status));
+    showChapter(s, row.title, "   ");
+    view.showLines(s.windowBottom - 1);
+
+    const std::uint8_t ownKey = static_cast<std::uint8_t>(scan::kF1 + row.key - 1);
+    for (;;) {
+        const std::string key = waitKey(s);
+        const auto last = static_cast<std::uint8_t>(key.back());
+        if (key.size() == 1) {
+            if (last == ' ' || last == chr::kEnter) {
+                view.showLines(1);
+            } else if (last == chr::kEsc) {
+                break;
+            } else {
+                showAlert(s, std::string("Can't use ` ") + key + " ' key...");
+            }
+            continue;
+        }
+        if (last == scan::kDown) {
+            view.showLines(1);
+        } else if (last == scan::kPgDn) {
+            view.showLines(s.windowBottom - 1);
+        } else if (last == scan::kUp || last == scan::kPgUp) {
+            showAlert(s, "This Key not programmed in Beta version");
+        } else if (last == ownKey) {
+            break;
+        } else {
+            showAlert(s, "Can't use that key.");
+        }
+    }
+
+    lendTextBlock(s);
+    hideCursor(s);
+    restoreWindow(s);
+    s.screen.setCursor(s.windowBottom, 1);
+    s.screen.newLine();
+    printAt(s, "Any key... ", s.windowBottom, 5);
+}
+
+}  // namespace rtaf

@@ -1,0 +1,57 @@
+#include "search/batch_print.h"
+
+#include <gtest/gtest.h>
+
+#include "reader_fixture.h"
+#include "session/program_end.h"
+#include "session/reader.h"
+
+namespace rtaf {
+namespace {
+
+class BatchPrintTest : public testing::ReaderTest {
+protected:
+    ProgramEnd print() {
+        try {
+            printWholeBook(session);
+        } catch (const ProgramEnd& end) {
+            return end;
+        }
+        ADD_FAILURE() << "printing did not end the run";
+        return {};
+    }
+};
+
+TEST_F(BatchPrintTest, PrintsEveryLineUnchangedIncludingMarksAndAnUnendedLastLine) {
+    const std::string book = "first\r\n\x80" "CHAPTER\r\n" + std::string(36, ' ') + "\x9e" "12\r\nlone\rlast";
+    folder.write("TafTxt.DAT", book);  // found whatever the case of its name
+    const ProgramEnd end = print();
+    EXPECT_EQ(end.status, 0);
+    const std::vector<std::string> expected = {"first", "\x80" "CHAPTER", std::string(36, ' ') + "\x9e" "12",
+                                               "lone", "last"};
+    EXPECT_EQ(vm.printedLines(), expected);
+}
+
+TEST_F(BatchPrintTest, MissingBookOrFailingPrinterEndsWithAMessage) {
+    ProgramEnd end = print();
+    EXPECT_NE(end.status, 0);
+    EXPECT_NE(end.message.find("taftxt.dat"), std::string::npos);
+
+    folder.write("taftxt.dat", "a\r\nb\r\n");
+    vm.setPrinterFailure("printer out of paper");
+    end = print();
+    EXPECT_NE(end.status, 0);
+    EXPECT_NE(end.message.find("printer out of paper"), std::string::npos);
+}
+
+TEST_F(BatchPrintTest, CommandWordPrintsInsteadOfReading) {
+    folder.write("taftxt.dat", "only line\r\n");
+    vm.setCommandTail("mono doprntaf");
+    const ProgramEnd end = runReader(session);
+    EXPECT_EQ(end.status, 0);
+    EXPECT_EQ(vm.printedLines(), std::vector<std::string>{"only line"});
+    EXPECT_TRUE(session.monoFlag);
+}
+
+}  // namespace
+}  // namespace rtaf

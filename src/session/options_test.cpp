@@ -1,0 +1,99 @@
+#include "session/options.h"
+
+#include <gtest/gtest.h>
+
+#include "reader_fixture.h"
+#include "session/chapter_table.h"
+#include "session/program_end.h"
+
+namespace rtaf {
+namespace {
+
+using testing::rstrip;
+
+class OptionsTest : public testing::ReaderTest {
+protected:
+    // Applies the environment and the command tail; returns the end they caused, if any.
+    std::optional<ProgramEnd> apply(std::vector<std::string> environment, std::string tail) {
+        vm.setEnvironment(std::move(environment));
+        vm.setCommandTail(std::move(tail));
+        try {
+            readEnvironment(session);
+            parseCommandLine(session);
+        } catch (const ProgramEnd& end) {
+            return end;
+        }
+        return std::nullopt;
+    }
+};
+
+TEST_F(OptionsTest, CommandWordsAndEnvironment) {
+    struct Case {
+        std::vector<std::string> environment;
+        std::string tail;
+        bool mono, quiet;
+        std::string name;
+    } cases[] = {
+        {{}, "mono ns", true, true, ""},
+        {{}, "MONO  NS ", true, true, ""},
+        {{}, "reader", false, false, "Reader"},
+        {{}, "READER first", false, false, "First"},
+        {{}, "MONOO", false, false, "Monoo"},
+        {{"TAF=MONO"}, "", true, false, ""},
+        {{"TAF=NS"}, "", false, true, ""},
+        {{"TAF=MONO NS"}, "", false, true, ""},
+        {{"TAF=NS MONO"}, "", true, false, ""},
+        {{"TAF = Mono"}, "", false, false, ""},
+        {{"TAF=mono"}, "", false, false, ""},
+        {{"PATH=/bin", "TAFDIR=C:\\BOOKS", "TAF=MONO"}, "", false, false, ""},
+        {{}, "1abc", false, false, "\x11" "abc"},
+    };
+    for (const auto& c : cases) {
+        VirtualMachine machine;
+        Session s(machine, folder.path());
+        initialiseSession(s);
+        machine.setEnvironment(c.environment);
+        machine.setCommandTail(c.tail);
+        readEnvironment(s);
+        parseCommandLine(s);
+        EXPECT_EQ(bool(s.monoFlag), c.mono) << c.tail;
+        EXPECT_EQ(bool(s.quietFlag), c.quiet) << c.tail;
+        EXPECT_EQ(s.readerName, c.name) << c.tail;
+        // A name goes through capitalisation again at the start: it must not change.
+        s.readerNameLength = static_cast<std::int16_t>(s.readerName.size());
+        EXPECT_EQ(capitaliseName(s, s.readerName), c.name) << c.tail;
+    }
+}
+
+TEST_F(OptionsTest, HelpEndsTheRunBeforeLaterWordsAndStacksItsLines) {
+    const auto end = apply({}, "MONO /? NS");
+    ASSERT_TRUE(end.has_value());
+    EXPECT_EQ(end->status, 0);
+    EXPECT_TRUE(session.monoFlag);
+    EXPECT_FALSE(session.quietFlag);
+    // The twelve lines end up above one empty line, on rows 11 to 22.
+    const auto lines = commandHelpLines();
+    for (int i = 0; i < kHelpLines; ++i) EXPECT_EQ(text(11 + i, 5, 48), lines[static_cast<std::size_t>(i)]);
+    EXPECT_EQ(rstrip(row(23)), "");
+}
+
+TEST_F(OptionsTest, HelpAndVersionInTheUsualSpellings) {
+    EXPECT_TRUE(apply({}, "?").has_value());
+    const auto help = apply({}, "--help");
+    ASSERT_TRUE(help.has_value());
+    EXPECT_EQ(help->status, 0);
+    const auto version = apply({}, "--version");
+    ASSERT_TRUE(version.has_value());
+    EXPECT_EQ(version->status, 0);
+    EXPECT_EQ(version->message, kVersionText);
+}
+
+TEST_F(OptionsTest, CapitaliseUsesTheGivenLength) {
+    for (const char* typed : {"READER", "rEADER", "reader"}) {
+        session.readerNameLength = 6;
+        EXPECT_EQ(capitaliseName(session, typed), "Reader");
+    }
+}
+
+}  // namespace
+}  // namespace rtaf

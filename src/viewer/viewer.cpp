@@ -1,0 +1,127 @@
+#include "viewer/viewer.h"
+
+#include "platform/file.h"
+#include "platform/key_codes.h"
+#include "screen/alerts.h"
+#include "screen/colours.h"
+#include "screen/output.h"
+#include "screen/regions.h"
+#include "session/session.h"
+
+namespace rtaf {
+
+namespace {
+
+constexpr int kBoxHeight = 15;
+constexpr int kBoxWidth = 32;
+constexpr int kFirstRow = 8;
+constexpr int kTextColumn = 26;
+constexpr std::size_t kTextWidth = 29;
+
+// Reads the lines of a text file: each ends at a CR, a line feed after it
+// belongs to the line end. Returns false when the file cannot be opened.
+bool readViewerFile(Session& s, const std::string& name, std::vector<std::string>& lines) {
+    File file = File::open(s.dataFile(name), "rb");
+    if (!file) return false;
+    std::string line;
+    bool pending = false;
+    int c;
+    while ((c = std::fgetc(file.get())) != EOF) {
+        if (c == '\r') {
+            lines.push_back(line);
+            line.clear();
+            pending = false;
+            const int next = std::fgetc(file.get());
+            if (next != '\n' && next != EOF) std::ungetc(next, file.get());
+            // More lines than the viewer holds: the first 106 are shown.
+            if (static_cast<int>(lines.size()) == kViewerMaxLines) return true;
+            continue;
+        }
+        if (c != '\n') line.push_back(static_cast<char>(c));
+        pending = true;
+    }
+    if (pending) lines.push_back(line);
+    return true;
+}
+
+void showWindow(Session& s, int top, int last) {
+    holdClockEvent(s);
+    setFieldColours(s);
+    for (int i = 0; i < kViewerWindowLines; ++i) {
+        std::string line;
+        if (top + i <= last) line = s.viewerLines[static_cast<std::size_t>(top + i)];
+        // Each row is written in full inside the frame: no tail of a longer
+        // line stays behind, and no line runs over the border.
+        line.resize(kTextWidth, ' ');
+        printAt(s, line, kFirstRow + i, kTextColumn);
+    }
+    setNormalColours(s);
+    releaseClockEvent(s);
+}
+
+}  // namespace
+
+int viewerDown(int top, int last) { return last > top ? top + 1 : 0; }
+
+int viewerPageDown(int top, int last) {
+    if (last - 20 > top) return top + 10;
+    return std::max(last - 10, 0);
+}
+
+int viewerUp(int top) { return top > 1 ? top - 1 : 0; }
+int viewerPageUp(int top) { return top > 10 ? top - 10 : 0; }
+
+void showViewer(Session& s, int functionKey) {
+    s.viewerLines.clear();
+    saveRegion(s, kBoxHeight, kBoxWidth);
+    const bool help = functionKey == 1;
+    const std::string title = help ? "HELP" : "INFO";
+    const std::string fileName = help ? "tafhelp.txt" : "tafinfo.txt";
+    drawBox(s, kBoxHeight, kBoxWidth);
+    holdClockEvent(s);
+    setFieldColours(s);
+    printAt(s, std::string(1, '\x11') + title + '\x10', 6, 36);
+    printAt(s, std::string(1, '\x18') + " , " + '\x19' + " , PgUp, PgDn or Esc", 19, 28);
+    setNormalColours(s);
+    releaseClockEvent(s);
+
+    std::vector<std::string> lines;
+    if (!readViewerFile(s, fileName, lines)) {
+        lines = {"", "  " + fileName + " is missing."};
+    } else if (lines.empty()) {
+        lines = {"", "  " + fileName + " is empty."};
+    }
+    s.viewerLines = std::move(lines);
+    const int last = static_cast<int>(s.viewerLines.size()) - 1;
+    int top = 0;
+    showWindow(s, top, last);
+
+    const std::uint8_t ownKey = help ? scan::kF1 : scan::kF6;
+    for (;;) {
+        const std::string key = waitKey(s);
+        const auto lastByte = static_cast<std::uint8_t>(key.back());
+        if (key.size() == 1 && lastByte == chr::kEsc) break;
+        if (key.size() == 1 && (lastByte == ' ' || lastByte == chr::kEnter)) {
+            top = viewerDown(top, last);
+        } else if (lastByte == ownKey) {
+            break;
+        } else if (lastByte == scan::kDown) {
+            top = viewerDown(top, last);
+        } else if (lastByte == scan::kPgDn) {
+            top = viewerPageDown(top, last);
+        } else if (lastByte == scan::kUp) {
+            top = viewerUp(top);
+        } else if (lastByte == scan::kPgUp) {
+            top = viewerPageUp(top);
+        } else {
+            showAlert(s, "Sorry, wrong key.");
+            continue;
+        }
+        showWindow(s, top, last);
+    }
+
+    restoreRegion(s, kBoxHeight, kBoxWidth);
+    s.viewerLines.assign(2, std::string());
+}
+
+}  // namespace rtaf
