@@ -30,8 +30,8 @@ void showAlert(Session& s, std::string& message) {
         printAt(s, message, row, 5);
         waitOrKey(s, kQuietAlertSeconds);
         setNormalColours(s);
-        // The alert may have outlived a legend toggle; the copy goes back where it came from.
-        printAt(s, s.alertRowCopy, row, 1);
+        // The legend may have been toggled meanwhile: the row is the window's bottom row now.
+        printAt(s, s.alertRowCopy, s.windowBottom, 1);
         s.screen.setCursor(cursorRow, cursorCol);
         return;
     }

@@ -142,6 +142,7 @@ std::string waitKey(Session& s) {
 }
 
 void idleWait(Session& s, double seconds) {
+    serviceEvents(s);  // a handler due now runs before the wait, not after it
     if (!s.traps.typeAhead.empty()) return;
     const double limit = std::min(std::max(seconds, 0.0), secondsToNextTick(s));
     // A day at most: a blocked reader still wakes up now and then.

@@ -24,6 +24,11 @@ void takeName(Session& s, const std::string& word) {
 }  // namespace
 
 void readEnvironment(Session& s) {
+    // The common convention for terminal programs: NO_COLOR set to anything
+    // selects the monochrome scheme, as MONO does.
+    for (const std::string& entry : s.machine.environment()) {
+        if (entry.compare(0, 9, "NO_COLOR=") == 0 && entry.size() > 9) s.monoFlag = true;
+    }
     for (const std::string& entry : s.machine.environment()) {
         if (entry.compare(0, 3, "TAF") != 0) continue;
         if (endsWith(entry, "MONO")) {

@@ -47,6 +47,8 @@ TEST_F(OptionsTest, CommandWordsAndEnvironment) {
         {{"TAF=mono"}, "", false, false, ""},
         {{"PATH=/bin", "TAFDIR=C:\\BOOKS", "TAF=MONO"}, "", false, false, ""},
         {{}, "1abc", false, false, "\x11" "abc"},
+        {{"NO_COLOR=1", "TAF=NS"}, "", true, true, ""},
+        {{"NO_COLOR="}, "", false, false, ""},
     };
     for (const auto& c : cases) {
         VirtualMachine machine;

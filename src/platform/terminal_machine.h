@@ -1,0 +1,76 @@
+// The machine for people: the PC the reader was written for, provided by a
+// real terminal through curses. It shows the text screen (code-page-437 glyphs
+// and attribute colours), decodes the terminal's keys into PC key strokes,
+// reads the local clock, rings the bell for tones and prints through the
+// printer of terminal_printer.h.
+//
+// The text screen is the only truth: the terminal gets a copy of it whenever
+// the program is about to wait for a key, and only what changed is sent. A
+// terminal larger than 80 x 25 shows the screen at its top left; a smaller one
+// shows it clipped as long as everything written fits (the 40-column questions
+// of the start), otherwise a short notice until it is made large enough.
+//
+// Ending: SIGTERM, SIGHUP, SIGINT and SIGQUIT only note the signal; the next
+// waitKeyStroke throws TerminalSignal (once per signal received), so the
+// program unwinds to main() like any other end. A terminal that goes away
+// (end of input) is reported the same way as SIGHUP. shutdown(), or the
+// destructor, gives the terminal back in its normal modes with the last screen
+// left on it and the cursor on a fresh line below.
+//
+// The terminal and the signal dispositions are per process: one
+// TerminalMachine at a time. While it lives, SIGPIPE is ignored so a printer
+// that goes away is an error, not the end of the program.
+#pragma once
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "platform/machine.h"
+
+namespace rtaf {
+
+// Thrown by waitKeyStroke when a termination signal arrived or the terminal
+// went away. Deliberately not a std::exception: it is an orderly end, not an
+// error, and must not be taken for one by a handler of errors.
+struct TerminalSignal {
+    int signal;
+};
+
+// Thrown by the constructor when there is no usable terminal.
+struct TerminalUnavailable : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+class TerminalMachine : public Machine {
+  public:
+    // Takes over the terminal on standard input and output. The command tail
+    // is argv[1..] joined by single blanks.
+    TerminalMachine(int argc, char** argv);
+    ~TerminalMachine() override;
+    TerminalMachine(const TerminalMachine&) = delete;
+    TerminalMachine& operator=(const TerminalMachine&) = delete;
+
+    // Gives the terminal back (see above). Safe to call more than once; the
+    // machine must not be used for screen or keys afterwards.
+    void shutdown();
+
+    TextScreen& screen() override { return screen_; }
+    int videoMode() override;
+    double timeOfDay() override;
+    double elapsed() override;
+    std::optional<KeyStroke> waitKeyStroke(double seconds) override;
+    void tone(int hertz, double ticks) override;
+    std::unique_ptr<PrinterJob> openPrinter(std::string& error) override;
+    std::vector<std::string> environment() override;
+    std::string commandTail() override { return commandTail_; }
+
+  private:
+    struct Terminal;  // the curses side
+
+    TextScreen screen_;
+    std::string commandTail_;
+    std::unique_ptr<Terminal> terminal_;
+};
+
+}  // namespace rtaf

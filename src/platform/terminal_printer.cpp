@@ -1,0 +1,169 @@
+#include "platform/terminal_printer.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+extern char** environ;
+
+namespace rtaf {
+
+namespace {
+
+std::string systemError(int err) {
+    return std::strerror(err);
+}
+
+// Writes all of `data`; returns 0 or the errno of the failure.
+int writeAll(int fd, std::string_view data) {
+    while (!data.empty()) {
+        const ssize_t n = ::write(fd, data.data(), data.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        data.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return 0;
+}
+
+class FilePrinter : public PrinterJob {
+  public:
+    FilePrinter(int fd, std::string target) : fd_(fd), target_(std::move(target)) {}
+    ~FilePrinter() override {
+        if (fd_ >= 0) ::close(fd_);
+    }
+
+    bool printLine(std::string_view line, std::string& error) override {
+        if (fd_ < 0) return fail("the print job is already finished", error);
+        std::string out(line);
+        out += "\r\n";
+        if (const int err = writeAll(fd_, out)) return fail(systemError(err), error);
+        return true;
+    }
+
+    bool finish(std::string& error) override {
+        if (fd_ < 0) return true;
+        const int fd = fd_;
+        fd_ = -1;
+        if (::close(fd) != 0 && errno != EINTR) return fail(systemError(errno), error);
+        return true;
+    }
+
+  private:
+    bool fail(const std::string& why, std::string& error) const {
+        error = "cannot print to " + target_ + ": " + why;
+        return false;
+    }
+
+    int fd_;
+    std::string target_;
+};
+
+class SpoolerPrinter : public PrinterJob {
+  public:
+    SpoolerPrinter(pid_t pid, int fd) : pid_(pid), fd_(fd) {}
+    ~SpoolerPrinter() override {
+        std::string ignored;
+        finish(ignored);
+    }
+
+    bool printLine(std::string_view line, std::string& error) override {
+        if (fd_ < 0) return fail("the print job is already finished", error);
+        std::string out(line);
+        out += '\n';
+        if (const int err = writeAll(fd_, out)) return fail(systemError(err), error);
+        return true;
+    }
+
+    bool finish(std::string& error) override {
+        if (fd_ >= 0) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+        if (pid_ <= 0) return true;
+        int status = 0;
+        pid_t got;
+        do {
+            got = ::waitpid(pid_, &status, 0);
+        } while (got < 0 && errno == EINTR);
+        pid_ = -1;
+        if (got < 0) return fail(systemError(errno), error);
+        if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;
+        if (WIFEXITED(status))
+            return fail("it ended with status " + std::to_string(WEXITSTATUS(status)), error);
+        return fail("it was ended by signal " + std::to_string(WTERMSIG(status)), error);
+    }
+
+  private:
+    static bool fail(const std::string& why, std::string& error) {
+        error = "the printer spooler (lpr) failed: " + why;
+        return false;
+    }
+
+    pid_t pid_;
+    int fd_;
+};
+
+std::unique_ptr<PrinterJob> openFile(const std::string& target, std::string& error) {
+    const int fd =
+        ::open(target.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
+    if (fd < 0) {
+        error = "cannot open the printer " + target + ": " + systemError(errno);
+        return nullptr;
+    }
+    return std::make_unique<FilePrinter>(fd, target);
+}
+
+std::unique_ptr<PrinterJob> openSpooler(std::string& error) {
+    int pipeFds[2];
+    if (::pipe2(pipeFds, O_CLOEXEC) != 0) {
+        error = "the printer spooler (lpr) is not available: " + systemError(errno);
+        return nullptr;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[0], STDIN_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+
+    // The spooler starts with default signal handling and nothing blocked,
+    // whatever this process has set for itself.
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    for (int sig : {SIGPIPE, SIGINT, SIGQUIT, SIGTERM, SIGHUP}) sigaddset(&defaults, sig);
+    posix_spawnattr_setsigdefault(&attr, &defaults);
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigmask(&attr, &none);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+
+    char program[] = "lpr";
+    char* argv[] = {program, nullptr};
+    pid_t pid = -1;
+    const int err = ::posix_spawnp(&pid, program, &actions, &attr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attr);
+    ::close(pipeFds[0]);
+    if (err != 0) {
+        ::close(pipeFds[1]);
+        error = "the printer spooler (lpr) is not available: " + systemError(err);
+        return nullptr;
+    }
+    return std::make_unique<SpoolerPrinter>(pid, pipeFds[1]);
+}
+
+}  // namespace
+
+std::unique_ptr<PrinterJob> openTerminalPrinter(const std::string& target, std::string& error) {
+    return target.empty() ? openSpooler(error) : openFile(target, error);
+}
+
+}  // namespace rtaf

@@ -1,0 +1,158 @@
+// The real program in a real terminal: tmux runs build/RTAF in a scratch
+// folder with the sample book; keys go in with send-keys and the screen comes
+// back with capture-pane. Each step waits for the screen it expects.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "scratch_folder.h"
+
+namespace rtaf {
+namespace {
+
+std::string run(const std::string& command) {
+    std::string out;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return out;
+    std::array<char, 4096> buffer{};
+    size_t n;
+    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) out.append(buffer.data(), n);
+    pclose(pipe);
+    return out;
+}
+
+std::string quoted(const std::string& text) {
+    std::string out = "'";
+    for (char c : text) {
+        if (c == '\'') out += "'\\''";
+        else out.push_back(c);
+    }
+    return out + "'";
+}
+
+class TerminalTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (run("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed";
+        folder.copySampleBook();
+        socket = "rtaf-test-" + std::to_string(getpid()) + "-" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    }
+    void TearDown() override {
+        if (!socket.empty()) run("tmux -L " + socket + " kill-server 2>/dev/null");
+    }
+    void start(const std::string& arguments, const std::string& environment = "") {
+        const std::string status = (folder / "status").string();
+        const std::string command = "cd " + quoted(folder.path().string()) + " && " + environment +
+                                    " TERM=xterm-256color " + quoted(RTAF_BINARY) + " " + arguments +
+                                    "; echo $? > " + quoted(status) + "; stty -a > " +
+                                    quoted((folder / "stty").string()) + "; sleep 60";
+        run("tmux -L " + socket + " new-session -d -x 80 -y 25 " + quoted(command));
+    }
+    void keys(const std::string& keyNames) { run("tmux -L " + socket + " send-keys " + keyNames); }
+    std::string screen(bool escapes = false) {
+        return run("tmux -L " + socket + " capture-pane -p " + (escapes ? "-e " : "") + "-t 0");
+    }
+    // Waits until the screen shows `text`; returns the screen.
+    std::string waitFor(const std::string& text, int seconds = 10) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        std::string shown;
+        while (std::chrono::steady_clock::now() < deadline) {
+            shown = screen();
+            if (shown.find(text) != std::string::npos) return shown;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        ADD_FAILURE() << "the screen never showed \"" << text << "\":\n" << shown;
+        return shown;
+    }
+    // Waits until the screen no longer shows `text`. Keys sent right after an
+    // Esc would be read as one escape sequence, as in any terminal program.
+    void waitGone(const std::string& text, int seconds = 10) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (screen().find(text) == std::string::npos) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        ADD_FAILURE() << "the screen kept showing \"" << text << "\"";
+    }
+    std::string waitForExit(int seconds = 10) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (std::chrono::steady_clock::now() < deadline) {
+            const std::string status = folder.read("status");
+            if (!status.empty()) return status.substr(0, status.find('\n'));
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        ADD_FAILURE() << "the program did not end";
+        return {};
+    }
+
+    testing::ScratchFolder folder;
+    std::string socket;
+};
+
+TEST_F(TerminalTest, ReadsPagesAndQuitsSavingTheBookmark) {
+    start("");
+    std::string shown = waitFor("Any key...");
+    EXPECT_NE(shown.find("\u2554"), std::string::npos);  // the title's frame as box glyphs
+    keys("x");
+    waitFor("Please enter your name");
+    keys("Tester Enter");
+    shown = waitFor("F1=HELP");
+    EXPECT_NE(shown.find("THE BINDER'S APPRENTICE"), std::string::npos);
+    EXPECT_NE(shown.find("Tobias Wren"), std::string::npos);
+    keys("PageDown");
+    keys("F1");
+    shown = waitFor("PgUp, PgDn or Esc");
+    EXPECT_NE(shown.find("\u25c4HELP\u25ba"), std::string::npos);
+    keys("Escape");
+    waitGone("PgUp, PgDn or Esc");
+    keys("F3");
+    waitFor("F3 to return...");
+    keys("Escape");
+    waitFor("Any key...");
+    keys("q");
+    waitFor("book mark and exit, Yes/No?");
+    keys("y");
+    EXPECT_EQ(waitForExit(), "0");
+    const std::string bookmark = folder.read("TAFINI.DAT");
+    ASSERT_EQ(bookmark.size(), 36u);
+    EXPECT_EQ(bookmark.substr(0, 10), "Tester    ");
+    // The terminal is given back in its normal modes.
+    const std::string stty = folder.read("stty");
+    EXPECT_NE(stty.find(" icanon"), std::string::npos);
+    EXPECT_NE(stty.find(" echo"), std::string::npos);
+}
+
+TEST_F(TerminalTest, AltXEndsAtOnceAndEscActsQuickly) {
+    start("Reader");
+    waitFor("Any key...");
+    keys("Escape");  // Esc alone leaves the title screen like any key
+    waitFor("Welcome Reader.");
+    waitFor("F1=HELP");
+    keys("M-x");
+    EXPECT_EQ(waitForExit(), "0");
+    EXPECT_EQ(folder.read("TAFINI.DAT"), "");
+}
+
+TEST_F(TerminalTest, MonochromeSchemeWithNoColor) {
+    start("Reader", "NO_COLOR=1");
+    waitFor("Any key...");
+    keys("x");
+    waitFor("F1=HELP");
+    const std::string shown = screen(true);
+    // No background colour escapes in the monochrome scheme.
+    EXPECT_EQ(shown.find("\x1b[46m"), std::string::npos);
+    keys("M-x");
+    EXPECT_EQ(waitForExit(), "0");
+}
+
+}  // namespace
+}  // namespace rtaf
