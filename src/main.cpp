@@ -21,8 +21,9 @@ int main(int argc, char** argv) {
     try {
         Session session(*machine, ".");
         end = runReader(session);
-    } catch (const TerminalSignal& signal) {
-        end = ProgramEnd{128 + signal.signal, {}};
+    } catch (const TerminalSignal&) {
+        // A terminal closed or a request to stop ends the run like Alt+X.
+        end = ProgramEnd{0, {}};
     } catch (const std::exception& e) {
         end = ProgramEnd{1, std::string("RTAF: unexpected failure: ") + e.what()};
     }

@@ -174,5 +174,72 @@ TEST_F(ReaderScenario, MissingBookFileEndsWithAClearMessage) {
     EXPECT_NE(end->message.find("taftxt.dat"), std::string::npos);
 }
 
+
+TEST_F(ReaderScenario, VideoModesDecideTheQuestionsAndTheScheme) {
+    struct Case {
+        int mode;
+        std::string answers;  // to the 80-column and the colour question
+        bool ends;
+        bool mono;
+    } cases[] = {
+        {3, "", false, false}, {7, "", false, true}, {15, "", false, true},
+        {1, "n", true, false}, {1, "yn", false, true}, {0, "yy", false, false},
+    };
+    for (const auto& c : cases) {
+        VirtualMachine machine;
+        Session s(machine, folder.path());
+        machine.setVideoMode(c.mode);
+        machine.setCommandTail("Reader");
+        for (char answer : c.answers) {
+            machine.pause(4);
+            machine.pressKey(static_cast<std::uint8_t>(answer));
+        }
+        machine.pause(2);
+        machine.pressKey('x');
+        machine.pause(3);
+        std::optional<ProgramEnd> end;
+        try {
+            end = runReader(s);
+        } catch (const ScriptExhausted&) {
+        }
+        EXPECT_EQ(end.has_value(), c.ends) << c.mode << " " << c.answers;
+        if (c.ends) {
+            EXPECT_EQ(end->status, 0);
+            EXPECT_NE(machine.row(24).find("May I set the screen to 80 columns? Y/n"), std::string::npos);
+            EXPECT_EQ(machine.row(25)[0], 'n');
+            continue;
+        }
+        EXPECT_EQ(bool(s.monoFlag), c.mono) << c.mode << " " << c.answers;
+        // Header in bar colours of the scheme: black on white, or bright white on blue.
+        EXPECT_EQ(machine.attrAt(1, 5), c.mono ? 0x70 : 0x1F) << c.mode;
+        EXPECT_EQ(machine.attrAt(12, 1), c.mono ? 0x07 : 0x30) << c.mode;
+    }
+}
+
+TEST_F(ReaderScenario, DecliningTheBookmarkStartsAtTheText) {
+    folder.write(kBookmarkFileName,
+                 encodeBookmark({"Sample", " 3", " 45", " 12", " 30000"}));
+    vm.setCommandTail("sample");
+    vm.pause(1);
+    vm.pressKey('x');
+    vm.pause(3);
+    vm.pressKey('n');
+    vm.pause(1);
+    EXPECT_FALSE(run().has_value());
+    EXPECT_TRUE(session.bookmarkFound);
+    EXPECT_EQ(session.blockOffset, session.textStart);
+    EXPECT_EQ(session.chapterNumber, 1);  // the chapter mark on the first page
+    EXPECT_EQ(rstrip(row(24)), book.shownLines[25]);
+}
+
+TEST_F(ReaderScenario, CommandLineHelpEndsBeforeTheScreenIsSetUp) {
+    vm.setCommandTail("/?");
+    const auto end = run();
+    ASSERT_TRUE(end.has_value());
+    EXPECT_EQ(end->status, 0);
+    EXPECT_NE(end->message.find("COMMAND LINE ARGUMENTS"), std::string::npos);
+    EXPECT_EQ(text(22, 5, 36), " Please restart with your options...");
+}
+
 }  // namespace
 }  // namespace rtaf

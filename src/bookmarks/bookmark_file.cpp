@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
 
 #include "screen/alerts.h"
@@ -17,7 +18,7 @@ namespace rtaf {
 
 namespace {
 
-constexpr int kNameWidth = 10;
+constexpr std::size_t kNameWidth = 10;
 constexpr int kChapterWidth = 6;
 constexpr int kPageWidth = 6;
 constexpr int kLineWidth = 7;
@@ -74,20 +75,19 @@ void loadBookmark(Session& s) {
     ::flock(file.fd, LOCK_SH);
     struct stat info {};
     if (::fstat(file.fd, &info) != 0 || info.st_size < 30) return;
-    const auto compared = static_cast<std::size_t>(std::max<int>(s.readerNameLength, 0));
+    // A name longer than the field is compared on what the field can hold, so
+    // its bookmark is found again instead of a new record at every save.
+    const auto compared = std::min<std::size_t>(
+        static_cast<std::size_t>(std::max<int>(s.readerNameLength, 0)), kNameWidth);
+    const std::string wanted = s.readerName.substr(0, compared);
     std::string record(kBookmarkRecordSize, ' ');
     for (std::int32_t k = 1;; ++k) {
         const ssize_t got = ::pread(file.fd, record.data(), record.size(),
                                     static_cast<off_t>(k - 1) * kBookmarkRecordSize);
-        if (got <= 0) break;
-        // A damaged last record shorter than 36 bytes reads as blank-padded.
-        std::string bytes = record.substr(0, static_cast<std::size_t>(got));
-        bytes.resize(kBookmarkRecordSize, ' ');
-        const std::string name = bytes.substr(0, kNameWidth);
-        if (compared <= static_cast<std::size_t>(kNameWidth) &&
-            name.compare(0, compared, s.readerName, 0, compared) == 0 &&
-            s.readerName.size() == compared) {
-            const BookmarkRecord r = decodeBookmark(bytes);
+        // A damaged last record shorter than 36 bytes holds no bookmark.
+        if (got < kBookmarkRecordSize) break;
+        if (wanted.size() == compared && record.compare(0, compared, wanted) == 0) {
+            const BookmarkRecord r = decodeBookmark(record);
             s.chapterNumber = static_cast<std::int16_t>(numericValue(r.chapter));
             s.pageNumber = static_cast<std::int16_t>(numericValue(r.page));
             s.pageLine = static_cast<std::int16_t>(numericValue(r.line) - kLineBackOff);
@@ -96,7 +96,6 @@ void loadBookmark(Session& s) {
             s.bookmarkRecord = k;
             break;
         }
-        if (got < kBookmarkRecordSize) break;
     }
 }
 
