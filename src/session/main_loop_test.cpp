@@ -1,0 +1,75 @@
+#include "session/main_loop.h"
+
+#include <gtest/gtest.h>
+
+#include "book_builder.h"
+#include "reader_fixture.h"
+#include "screen/colours.h"
+#include "screen/output.h"
+#include "text/book_file.h"
+#include "text/page_view.h"
+
+namespace rtaf {
+namespace {
+
+using testing::rstrip;
+
+class MainLoopTest : public testing::ReaderTest {
+protected:
+    MainLoopTest() {
+        folder.write("taftxt.dat", testing::buildBook(testing::pagesOnly(10)).bytes);
+        openBookFile(session);
+        setNormalColours(session);
+        restoreWindow(session);
+        session.linesToDraw = 26;
+        loadBlock(session);
+        showForward(session);
+    }
+};
+
+TEST_F(MainLoopTest, HomeAndEndMoveByAtMostOnePrintedPage) {
+    for (int i = 0; i < 3; ++i) forwardStep(session, 23);  // nextLine 96
+    for (int i = 0; i < 4; ++i) forwardStep(session, 1);   // nextLine 100
+    ASSERT_EQ(session.nextLine, 100);
+    backwardPage(session);
+    EXPECT_EQ(session.nextLine, 16);  // 100 - 24, then 60 lines back
+    EXPECT_TRUE(session.movingBack);
+    // From nextLine 40 moving forward, Home goes back 16 lines.
+    forwardPage(session);  // 16 + 24 = 40, then 60 forward
+    EXPECT_EQ(session.nextLine, 100);
+    VirtualMachine vm2;
+    Session s(vm2, folder.path());
+    initialiseSession(s);
+    openBookFile(s);
+    restoreWindow(s);
+    s.linesToDraw = 26;
+    loadBlock(s);
+    showForward(s);
+    for (int i = 0; i < 13; ++i) forwardStep(s, 1);  // nextLine 40
+    backwardPage(s);
+    EXPECT_EQ(s.nextLine, 1);  // 40 - 24 = 16 lines drawn back to line 1
+    EXPECT_EQ(vm2.row(2).substr(0, 7), "L00001 ");
+}
+
+TEST_F(MainLoopTest, ForwardKeysIgnoredNearTheBlockEndAfterMovingBackButEndGoesOn) {
+    // Page forward into the second block, then back across the border: the
+    // previous block is loaded again and the window's lines lie past its end.
+    const std::int32_t first = session.blockOffset;
+    while (session.blockOffset == first) forwardStep(session, 1);
+    for (int i = 0; i < 30; ++i) forwardStep(session, 1);
+    for (int i = 0; i < 200 && session.blockOffset != first; ++i) backwardStep(session, 1);
+    ASSERT_EQ(session.blockOffset, first);
+    const std::int16_t nextLine = session.nextLine;
+    ASSERT_LE(session.lineCount - session.windowBottom, nextLine);
+    const std::string bottom = row(24);
+    forwardStep(session, 1);
+    forwardStep(session, 23);
+    EXPECT_EQ(row(24), bottom);
+    EXPECT_EQ(session.nextLine, nextLine);
+    forwardPage(session);
+    EXPECT_FALSE(session.movingBack);
+    EXPECT_NE(row(24), bottom);
+}
+
+}  // namespace
+}  // namespace rtaf

@@ -1,0 +1,88 @@
+#include "text/line_render.h"
+
+#include <gtest/gtest.h>
+
+#include "reader_fixture.h"
+
+namespace rtaf {
+namespace {
+
+TEST(PageMark, DigitsAfterTheMarkAreGathered) {
+    const std::string mark(1, static_cast<char>(kPageMark));
+    struct Case {
+        std::string line;
+        int page;
+    } cases[] = {
+        {"   " + mark + "123", 123}, {mark + "7 ", 7}, {mark + "1a2", 12},
+        {"xx" + mark, 0},           {mark + "1234", 123}, {mark + "45\r", 45},
+    };
+    for (const auto& c : cases) EXPECT_EQ(parsePageMark(c.line, c.line.find(mark)), c.page) << c.line;
+}
+
+class LineRenderTest : public testing::ReaderTest {
+protected:
+    // Makes a block whose line 1 is `line`.
+    void useLine(const std::string& line) {
+        session.textBlock = "\r" + line + "\r\n";
+        session.lineIndex[1] = 1;
+        session.lineIndex[2] = static_cast<std::int32_t>(line.size() + 2);
+        session.lineCount = 2;
+        session.nextLine = 1;
+    }
+    std::string render(bool backward) {
+        std::string shown;
+        renderLine(session, backward, shown);
+        return shown;
+    }
+};
+
+TEST_F(LineRenderTest, MarksActInTheirDirection) {
+    const std::string page = std::string(36, ' ') + static_cast<char>(kPageMark) + "123";
+    useLine(page);
+    session.pageLine = 40;
+    EXPECT_EQ(render(false), std::string(36, ' ') + "123");
+    EXPECT_EQ(session.pageNumber, 124);
+    EXPECT_EQ(session.pageLine, 59);
+    session.pageLine = 40;
+    render(true);
+    EXPECT_EQ(session.pageNumber, 123);
+    EXPECT_EQ(session.pageLine, 40);
+
+    struct Case {
+        unsigned char mark;
+        bool backward;
+        int chapter;
+    } chapters[] = {{128, false, 1}, {128, true, 1}, {129, true, 1}, {129, false, 2}, {151, false, 24}};
+    for (const auto& c : chapters) {
+        useLine(std::string(1, static_cast<char>(c.mark)) + "TITLE");
+        EXPECT_EQ(render(c.backward), "TITLE");
+        EXPECT_EQ(session.chapterNumber, c.chapter) << int(c.mark) << " back " << c.backward;
+        EXPECT_NE(row(1).find(session.chapterTable[static_cast<std::size_t>(c.chapter)].title),
+                  std::string::npos);
+    }
+    // Bytes that name no chapter-table row never reach the table; control bytes vanish.
+    session.chapterNumber = 5;
+    useLine(std::string("a\x01\x7f") + '\x98' + '\xa0' + '\xa5' + '\xff' + "b");
+    EXPECT_EQ(render(false), "ab");
+    EXPECT_EQ(session.chapterNumber, 5);
+}
+
+TEST_F(LineRenderTest, PageLineCountersWrapAndTurnAtTheWindowHeight) {
+    session.pageLine = 60;
+    stepPageLine(session, false);
+    EXPECT_EQ(session.pageLine, 1);
+    stepPageLine(session, true);
+    EXPECT_EQ(session.pageLine, 60);
+    session.pageNumber = 10;
+    session.pageLine = 24;
+    turnPageCounter(session, true);
+    EXPECT_EQ(session.pageNumber, 9);
+    turnPageCounter(session, false);
+    EXPECT_EQ(session.pageNumber, 10);
+    session.pageLine = 25;
+    turnPageCounter(session, true);
+    EXPECT_EQ(session.pageNumber, 10);
+}
+
+}  // namespace
+}  // namespace rtaf
