@@ -9,6 +9,7 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -51,11 +52,20 @@ protected:
     }
     void start(const std::string& arguments, const std::string& environment = "") {
         const std::string status = (folder / "status").string();
-        const std::string command = "cd " + quoted(folder.path().string()) + " && " + environment +
-                                    " TERM=xterm-256color " + quoted(RTAF_BINARY) + " " + arguments +
-                                    "; echo $? > " + quoted(status) + "; stty -a > " +
-                                    quoted((folder / "stty").string()) + "; sleep 60";
+        const std::string command = "cd " + quoted(folder.path().string()) + " && stty -g > stty-before; " +
+                                    environment + " TERM=xterm-256color " + quoted(RTAF_BINARY) + " " +
+                                    arguments + "; echo $? > " + quoted(status) +
+                                    "; stty -g > stty-after; stty -a > stty; sleep 60";
         run("tmux -L " + socket + " new-session -d -x 80 -y 25 " + quoted(command));
+    }
+    // Ends the tmux session of the last run, so that the next run starts afresh.
+    void stop() {
+        run("tmux -L " + socket + " kill-server 2>/dev/null");
+        std::filesystem::remove(folder / "status");
+    }
+    void expectTerminalAsBefore() {
+        EXPECT_FALSE(folder.read("stty-after").empty());
+        EXPECT_EQ(folder.read("stty-after"), folder.read("stty-before"));
     }
     void keys(const std::string& keyNames) { run("tmux -L " + socket + " send-keys " + keyNames); }
     std::string screen(bool escapes = false) {
@@ -129,6 +139,22 @@ TEST_F(TerminalTest, ReadsPagesAndQuitsSavingTheBookmark) {
     const std::string stty = folder.read("stty");
     EXPECT_NE(stty.find(" icanon"), std::string::npos);
     EXPECT_NE(stty.find(" echo"), std::string::npos);
+    expectTerminalAsBefore();
+
+    // The next start offers the bookmark and resumes there.
+    stop();
+    start("tester");
+    waitFor("Any key...");
+    keys("x");
+    waitFor("Start at book mark? <Y/n>");
+    keys("y");
+    shown = waitFor("F1=HELP");
+    EXPECT_EQ(shown.find("Tobias Wren came to Tanners Row"), std::string::npos);
+    keys("M-m");
+    waitGone("F1=HELP");
+    keys("M-x");
+    EXPECT_EQ(waitForExit(), "0");
+    expectTerminalAsBefore();
 }
 
 TEST_F(TerminalTest, AltXEndsAtOnceAndEscActsQuickly) {
@@ -140,6 +166,7 @@ TEST_F(TerminalTest, AltXEndsAtOnceAndEscActsQuickly) {
     keys("M-x");
     EXPECT_EQ(waitForExit(), "0");
     EXPECT_EQ(folder.read("TAFINI.DAT"), "");
+    expectTerminalAsBefore();
 }
 
 TEST_F(TerminalTest, MonochromeSchemeWithNoColor) {
@@ -152,6 +179,22 @@ TEST_F(TerminalTest, MonochromeSchemeWithNoColor) {
     EXPECT_EQ(shown.find("\x1b[46m"), std::string::npos);
     keys("M-x");
     EXPECT_EQ(waitForExit(), "0");
+}
+
+
+TEST_F(TerminalTest, BatchPrintingCopiesTheBookToThePrinterFileByteForByte) {
+    start("DOPRNTAF", "RTAF_PRINTER=" + quoted((folder / "out.prn").string()));
+    EXPECT_EQ(waitForExit(60), "0");
+    // The sample book's lines all end in CR LF, as printed lines do.
+    EXPECT_EQ(folder.read("out.prn"), folder.read("taftxt.dat"));
+}
+
+TEST_F(TerminalTest, CommandLineHelpStaysReadableAfterTheEnd) {
+    start("/?");
+    EXPECT_EQ(waitForExit(), "0");
+    expectTerminalAsBefore();
+    const std::string shown = waitFor("Please restart with your options...");
+    EXPECT_NE(shown.find("COMMAND LINE ARGUMENTS"), std::string::npos);
 }
 
 }  // namespace
