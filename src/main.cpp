@@ -3,13 +3,26 @@
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <string>
 
 #include "platform/terminal_machine.h"
+#include "session/options.h"
 #include "session/reader.h"
 #include "session/session.h"
 
 int main(int argc, char** argv) {
     using namespace rtaf;
+    // --help and --version answer before the terminal is taken over, so that
+    // they also work where there is no terminal (a pipe, a script, a package
+    // check). Every other word, ? and /? included, is the reader's to handle.
+    std::string tail;
+    for (int i = 1; i < argc; ++i) tail += (i > 1 ? " " : "") + std::string(argv[i]);
+    if (const auto reply = replyWithoutTerminal(tail)) {
+        std::printf("%s\n", reply->c_str());
+        if (std::fflush(stdout) == 0) return 0;
+        std::perror("RTAF: standard output");
+        return 1;
+    }
     std::unique_ptr<TerminalMachine> machine;
     try {
         machine = std::make_unique<TerminalMachine>(argc, argv);

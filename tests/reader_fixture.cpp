@@ -1,6 +1,20 @@
 #include "reader_fixture.h"
 
+#include "screen/colours.h"
+#include "screen/output.h"
+#include "text/book_file.h"
+#include "text/page_view.h"
+
 namespace rtaf::testing {
+
+void startReadingView(Session& s) {
+    openBookFile(s);
+    setNormalColours(s);
+    restoreWindow(s);
+    s.linesToDraw = 26;
+    loadBlock(s);
+    showForward(s);
+}
 
 std::string rstrip(std::string text) {
     while (!text.empty() && text.back() == ' ') text.pop_back();

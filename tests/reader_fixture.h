@@ -29,6 +29,11 @@ protected:
     Session session;
 };
 
+// Opens the book in the session's folder and draws the first display of the
+// reading view as the opening sequence does: header row left alone, normal
+// colours, the text window, 26 lines from the start of the text.
+void startReadingView(Session& s);
+
 // Trims trailing blanks.
 std::string rstrip(std::string text);
 

@@ -37,12 +37,7 @@ protected:
     SampleBookTest() {
         folder.copySampleBook();
         lines = bookLines(folder.read("taftxt.dat"), 19080);
-        openBookFile(session);
-        setNormalColours(session);
-        restoreWindow(session);
-        session.linesToDraw = 26;
-        loadBlock(session);
-        showForward(session);
+        testing::startReadingView(session);
     }
     std::vector<std::string> window() const {
         std::vector<std::string> rows;

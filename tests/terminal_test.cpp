@@ -44,18 +44,20 @@ protected:
     void SetUp() override {
         if (run("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed";
         folder.copySampleBook();
-        socket = "rtaf-test-" + std::to_string(getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        baseSocket = "rtaf-test-" + std::to_string(getpid()) + "-" +
+                     ::testing::UnitTest::GetInstance()->current_test_info()->name();
     }
     void TearDown() override {
         if (!socket.empty()) run("tmux -L " + socket + " kill-server 2>/dev/null");
     }
+    // Each run gets a tmux server of its own.
     void start(const std::string& arguments, const std::string& environment = "") {
+        socket = baseSocket + "-" + std::to_string(++runs);
         const std::string status = (folder / "status").string();
         const std::string command = "cd " + quoted(folder.path().string()) + " && stty -g > stty-before; " +
                                     environment + " TERM=xterm-256color " + quoted(RTAF_BINARY) + " " +
-                                    arguments + "; echo $? > " + quoted(status) +
-                                    "; stty -g > stty-after; stty -a > stty; sleep 60";
+                                    arguments + "; s=$?; stty -g > stty-after; stty -a > stty; echo $s > " +
+                                    quoted(status) + "; sleep 60";
         run("tmux -L " + socket + " new-session -d -x 80 -y 25 " + quoted(command));
     }
     // Ends the tmux session of the last run, so that the next run starts afresh.
@@ -105,7 +107,9 @@ protected:
     }
 
     testing::ScratchFolder folder;
+    std::string baseSocket;
     std::string socket;
+    int runs = 0;
 };
 
 TEST_F(TerminalTest, ReadsPagesAndQuitsSavingTheBookmark) {

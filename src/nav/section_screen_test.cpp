@@ -38,12 +38,7 @@ protected:
     SectionScreenTest() {
         folder.copySampleBook();
         book = folder.read("taftxt.dat");
-        openBookFile(session);
-        setNormalColours(session);
-        restoreWindow(session);
-        session.linesToDraw = 26;
-        loadBlock(session);
-        showForward(session);
+        testing::startReadingView(session);
         installCommandKeys(session);
     }
     // Opens the screen for `key`; the script decides what happens there.

@@ -2,6 +2,7 @@
 
 #include "bookmarks/quit_dialog.h"
 #include "nav/section_screen.h"
+#include "nav/tools_menu.h"
 #include "platform/key_codes.h"
 #include "screen/output.h"
 #include "session/main_loop.h"
@@ -20,7 +21,7 @@ void installCommandKeys(Session& s) {
     addCommandKey(s, std::string(1, static_cast<char>(chr::kEsc)), quitAction);
     addCommandKey(s, "q", quitAction);
     addCommandKey(s, "Q", quitAction);
-    for (const int n : {1, 3, 4, 5, 6}) {
+    for (const int n : {1, 2, 3, 4, 5, 6}) {
         addCommandKey(s, extendedKey(static_cast<std::uint8_t>(scan::kF1 + n - 1)), handleFunctionKey, n);
     }
 }
@@ -30,6 +31,8 @@ void handleFunctionKey(Session& s, int n) {
     const std::int16_t chapter = s.chapterNumber;
     if (n == 1 || n == 6) {
         showViewer(s, s.functionKey);
+    } else if (n == 2) {
+        showToolsMenu(s);
     } else if (n >= 3 && n <= 5) {
         showSectionScreen(s, s.functionKey);
         s.chapterNumber = chapter;

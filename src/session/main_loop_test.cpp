@@ -18,12 +18,7 @@ class MainLoopTest : public testing::ReaderTest {
 protected:
     MainLoopTest() {
         folder.write("taftxt.dat", testing::buildBook(testing::pagesOnly(10)).bytes);
-        openBookFile(session);
-        setNormalColours(session);
-        restoreWindow(session);
-        session.linesToDraw = 26;
-        loadBlock(session);
-        showForward(session);
+        testing::startReadingView(session);
     }
 };
 
@@ -40,11 +35,7 @@ TEST_F(MainLoopTest, HomeAndEndMoveByAtMostOnePrintedPage) {
     VirtualMachine vm2;
     Session s(vm2, folder.path());
     initialiseSession(s);
-    openBookFile(s);
-    restoreWindow(s);
-    s.linesToDraw = 26;
-    loadBlock(s);
-    showForward(s);
+    testing::startReadingView(s);
     for (int i = 0; i < 13; ++i) forwardStep(s, 1);  // nextLine 40
     backwardPage(s);
     EXPECT_EQ(s.nextLine, 1);  // 40 - 24 = 16 lines drawn back to line 1

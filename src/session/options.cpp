@@ -79,6 +79,22 @@ void parseCommandLine(Session& s) {
     }
 }
 
+std::optional<std::string> replyWithoutTerminal(const std::string& commandTail) {
+    for (const std::string& word : commandTailWords(commandTail)) {
+        if (word == "--VERSION") return std::string(kVersionText);
+        if (word == "--HELP") {
+            std::string text;
+            for (const std::string_view line : commandHelpLines()) {
+                if (!text.empty()) text += '\n';
+                text += line.substr(0, line.find_last_not_of(' ') + 1);
+            }
+            return text;
+        }
+        if (word == "?" || word == "/?" || word == "DOPRNTAF") return std::nullopt;
+    }
+    return std::nullopt;
+}
+
 void showCommandHelp(Session& s) {
     // Written at the bottom of the screen as it is; each line pushes the ones
     // before it up.

@@ -8,6 +8,7 @@
 // anything, select the same display options.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,18 @@ std::string capitaliseName(const Session& s, const std::string& name);
 // The words of a command tail: capitals, split at blanks.
 std::vector<std::string> commandTailWords(const std::string& tail);
 
-inline constexpr const char* kVersionText = "RTAF 0.1.0";
+// What --help and --version answer when they are handled before the terminal
+// is taken over (see main.cpp), so that they work in a pipe or a script as in
+// any terminal program: the version line, or the help lines without their
+// trailing blanks. Given only when one of the two is the first word of the tail
+// that ends the run; after ?, /? or DOPRNTAF, or with neither word, nothing,
+// and parseCommandLine decides as usual.
+std::optional<std::string> replyWithoutTerminal(const std::string& commandTail);
+
+// RTAF_VERSION is the project version, defined by the build (CMakeLists.txt).
+#ifndef RTAF_VERSION
+#error "RTAF_VERSION is not defined: build with CMake"
+#endif
+inline constexpr const char* kVersionText = "RTAF " RTAF_VERSION;
 
 }  // namespace rtaf

@@ -90,6 +90,50 @@ TEST_F(OptionsTest, HelpAndVersionInTheUsualSpellings) {
     EXPECT_EQ(version->message, kVersionText);
 }
 
+TEST_F(OptionsTest, HelpAndVersionAnswerBeforeTheTerminalWhenTheyComeFirst) {
+    enum Reply { None, Help, Version };
+    const struct {
+        const char* tail;
+        Reply reply;
+    } cases[] = {
+        {"--version", Version},
+        {"--Version", Version},
+        {"MONO Reader --help", Help},
+        {"--help --version", Help},
+        {"NS --version /?", Version},
+        {"/? --version", None},
+        {"? --help", None},
+        {"DOPRNTAF --version", None},
+        {"Reader", None},
+        {"", None},
+        {"--versions -h", None},
+    };
+    // The help lines as the reader writes them, each without its trailing blanks.
+    const auto withoutTrailingBlanks = [](const std::string& text) {
+        std::string out;
+        std::size_t start = 0;
+        for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+            out += rstrip(text.substr(start, end - start)) + "\n";
+        }
+        return out + rstrip(text.substr(start));
+    };
+    std::string helpText;
+    for (const std::string_view line : commandHelpLines()) helpText += std::string(line) + "\n";
+    helpText = withoutTrailingBlanks(helpText.substr(0, helpText.size() - 1));
+    for (const auto& c : cases) {
+        const auto reply = replyWithoutTerminal(c.tail);
+        ASSERT_EQ(reply.has_value(), c.reply != None) << c.tail;
+        if (c.reply == None) continue;
+        EXPECT_EQ(*reply, c.reply == Version ? std::string(kVersionText) : helpText) << c.tail;
+        // The reader, given the same words, would have ended the run the same way.
+        const auto end = apply({}, c.tail);
+        ASSERT_TRUE(end.has_value()) << c.tail;
+        EXPECT_EQ(end->status, 0) << c.tail;
+        if (c.reply == Version) EXPECT_EQ(end->message, kVersionText) << c.tail;
+        else EXPECT_EQ(withoutTrailingBlanks(end->message), helpText) << c.tail;
+    }
+}
+
 TEST_F(OptionsTest, CapitaliseUsesTheGivenLength) {
     for (const char* typed : {"READER", "rEADER", "reader"}) {
         session.readerNameLength = 6;

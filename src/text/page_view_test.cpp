@@ -23,12 +23,7 @@ protected:
     // Opens `book` and draws the first display as the opening sequence does.
     void startReading(const Book& book) {
         folder.write("taftxt.dat", book.bytes);
-        openBookFile(session);
-        setNormalColours(session);
-        restoreWindow(session);
-        session.linesToDraw = 26;
-        loadBlock(session);
-        showForward(session);
+        testing::startReadingView(session);
     }
     // The window's rows, top to bottom, without trailing blanks.
     std::vector<std::string> windowRows() const {

@@ -1,0 +1,269 @@
+#include "search/hit_output.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <system_error>
+
+#include "bookmarks/bookmark_file.h"
+#include "platform/key_codes.h"
+#include "screen/alerts.h"
+#include "screen/colours.h"
+#include "screen/number_text.h"
+#include "screen/output.h"
+#include "screen/prompts.h"
+#include "session/session.h"
+#include "text/book_file.h"
+
+namespace rtaf {
+
+namespace {
+
+constexpr int kRecordLength = 80;
+// The widest hit line: a 36-character pattern, ", ", four digits, ":" and two.
+constexpr std::size_t kHitLineWidth = 45;
+constexpr int kFileNameLength = 24;
+constexpr double kFailurePause = 3.0;
+
+constexpr std::uint8_t kCancelCode = 60;  // F2's scan code, and the '<' character
+constexpr char kShade = static_cast<char>(176);
+constexpr char kDoubleLine = static_cast<char>(205);
+
+constexpr SchemePair kOutputPromptColours{{0, 7}, {4, 7}};
+constexpr SchemePair kBlinkColours{{16, 7}, {20, 7}};
+constexpr SchemePair kPrinterAnswerColours{{0, 7}, {0, 3}};
+
+// The reader's own files in the data folder. Emptying one of them as a hit
+// file would destroy the book or everybody's bookmarks.
+constexpr const char* kDataFileNames[] = {kBookFileName, kBookmarkFileName, "taftitle.ovl",
+                                          "tafhelp.txt", "tafinfo.txt"};
+
+bool sameIgnoringCase(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+// Whether `path` is, or in the data folder would be taken for, one of the
+// reader's own files (their names are matched whatever their case).
+bool isDataFile(const Session& s, const std::filesystem::path& path) {
+    std::error_code ec;
+    const bool inDataFolder = std::filesystem::equivalent(path.parent_path(), s.dataFolder, ec);
+    for (const char* name : kDataFileNames) {
+        if (inDataFolder && sameIgnoringCase(path.filename().string(), name)) return true;
+        if (std::filesystem::equivalent(path, s.dataFile(name), ec)) return true;
+    }
+    return false;
+}
+
+// A text cut to the width of a line in the search box.
+std::string boxLine(std::string text) {
+    if (text.size() > kHitLineWidth) text.resize(kHitLineWidth);
+    return text;
+}
+
+bool isKey(const std::string& key, char c) { return key.size() == 1 && key[0] == c; }
+
+void failOpen(Session& s, HitOutput& out, std::string failure, std::string reason) {
+    out.failure = std::move(failure);
+    out.reason = std::move(reason);
+    showOutputFailure(s, out);
+    out.choice.clear();
+}
+
+}  // namespace
+
+std::string hitLine(std::string_view pattern, std::string_view pageDigits, int lineInPage) {
+    const std::string number = numberText(lineInPage);
+    std::string line(pattern);
+    line += ", ";
+    line += pageDigits;
+    line += ':';
+    line += number.size() > 2 ? number.substr(number.size() - 2) : number;
+    return line;
+}
+
+std::filesystem::path outputPath(const Session& s, const std::string& name) {
+    const std::filesystem::path typed(name);
+    return typed.is_absolute() ? typed : s.dataFolder / typed;
+}
+
+std::string askOutputChoice(Session& s) {
+    holdClockEvent(s);
+    std::string result;
+    printAt(s, " Print to Screen, File or Printer? <S/f/p> S ", 13, 18);
+    showCursorAt(s, 13, 61);
+    for (;;) {
+        const std::string key = waitKey(s);
+        if (isKey(key, ' ') || isKey(key, static_cast<char>(chr::kEnter)) || isKey(key, 's') ||
+            isKey(key, 'S')) {
+            result = "S";
+            break;
+        }
+        if (isKey(key, 'f') || isKey(key, 'F')) {
+            result = "F";
+            break;
+        }
+        if (isKey(key, 'p') || isKey(key, 'P')) {
+            result = "P";
+            break;
+        }
+        if (isKey(key, static_cast<char>(chr::kEsc)) ||
+            static_cast<std::uint8_t>(key.back()) == kCancelCode) {
+            break;
+        }
+        showAlert(s, "S, F or P, please...");
+    }
+    // A quiet alert may have left the normal colours: the answer goes in the box's.
+    setFieldColours(s);
+    s.screen.setCursor(13, 61);
+    s.screen.write(result);
+    s.screen.newLine();
+    hideCursor(s);
+    setNormalColours(s);
+    releaseClockEvent(s);
+    return result;
+}
+
+void openOutput(Session& s, HitOutput& out) {
+    const int row = s.screen.cursorRow();
+    const int col = s.screen.cursorCol();
+    setColours(s, kOutputPromptColours);
+    if (out.choice == "P") {
+        printAt(s, std::string(kHitLineWidth, ' '), 13, 18);
+        printAt(s, "Is Printer ready    Y/n ", 13, 18);
+        setColours(s, kBlinkColours);
+        printAt(s, "?", 13, 34);
+        setColours(s, kPrinterAnswerColours);
+        showCursorAt(s, 13, 42);
+        if (askYesNo(s)) {
+            s.screen.setCursor(row, col);
+            hideCursor(s);
+            setNormalColours(s);
+            std::string error;
+            out.printer = s.machine.openPrinter(error);
+            if (!out.printer) failOpen(s, out, "The printer can't be used:", error);
+            return;
+        }
+        // Not ready: the hits can go into a file instead.
+        out.choice = "F";
+    }
+    printAt(s, std::string(kHitLineWidth, kShade), 13, 18);
+    printAt(s, "Filename to save into = ", 13, 18);
+    showCursorAt(s, 13, 42);
+    std::string name;
+    inputField(s, name, kFileNameLength);
+    if (name.empty()) {
+        out.choice.clear();
+        return;
+    }
+    setFieldColours(s);
+    printAt(s, std::string(kHitLineWidth, ' '), 13, 18);
+    s.screen.setCursor(row, col);
+    hideCursor(s);
+    setNormalColours(s);
+
+    const std::filesystem::path path = outputPath(s, name);
+    if (isDataFile(s, path)) {
+        failOpen(s, out, "Can't save into " + name, "It is one of the reader's own files.");
+        return;
+    }
+    // Opened as the reader named it, never through a shell; an existing file is emptied.
+    out.file = File::open(path, "wb");
+    if (!out.file) {
+        failOpen(s, out, "Can't save into " + name, std::strerror(errno));
+        return;
+    }
+    out.fileName = name;
+}
+
+bool writeHit(Session& s, HitOutput& out, const std::string& line, bool& stopped) {
+    if (out.choice == "P") {
+        std::string error;
+        if (!out.printer) error = "the printer is not open";
+        if (!out.printer || !out.printer->printLine(line, error)) {
+            out.failure = "Printing stopped:";
+            out.reason = error;
+            return false;
+        }
+        return true;
+    }
+    if (out.choice == "F") {
+        std::string record = line;
+        record.resize(kRecordLength, ' ');
+        errno = 0;
+        if (!out.file ||
+            std::fwrite(record.data(), 1, record.size(), out.file.get()) != record.size()) {
+            out.failure = "Can't write to " + out.fileName;
+            out.reason = errno != 0 ? std::strerror(errno) : "the file is not open";
+            return false;
+        }
+        return true;
+    }
+
+    flushKeys(s);
+    setFieldColours(s);
+    printAt(s, " Space Bar for next...", 14, 25);
+    for (;;) {
+        const std::string key = waitKey(s);
+        if (isKey(key, static_cast<char>(chr::kEsc))) {
+            s.redrawPage = true;
+            stopped = true;
+            break;
+        }
+        if (isKey(key, ' ')) break;
+        showAlert(s, "Sorry, wrong key... ");
+    }
+    setFieldColours(s);
+    printAt(s, std::string(25, kDoubleLine), 14, 25);
+    // Written full width, so no tail of a longer line before it stays behind.
+    std::string shown = line;
+    shown.resize(kHitLineWidth, ' ');
+    printAt(s, shown, 13, 18);
+    setNormalColours(s);
+    return true;
+}
+
+bool closeOutput(HitOutput& out) {
+    bool ok = true;
+    if (out.file) {
+        errno = 0;
+        if (!out.file.close()) {
+            if (!out.failed()) {
+                out.failure = "Can't finish writing " + out.fileName;
+                out.reason = errno != 0 ? std::strerror(errno) : "the file could not be closed";
+            }
+            ok = false;
+        }
+    }
+    if (out.printer) {
+        std::string error;
+        if (!out.printer->finish(error)) {
+            if (!out.failed()) {
+                out.failure = "Printing could not be finished:";
+                out.reason = error;
+            }
+            ok = false;
+        }
+        out.printer.reset();
+    }
+    return ok;
+}
+
+void showOutputFailure(Session& s, const HitOutput& out) {
+    holdClockEvent(s);
+    hideCursor(s);
+    setFieldColours(s);
+    printAt(s, std::string(kHitLineWidth + 1, ' '), 12, 17);
+    printAt(s, std::string(kHitLineWidth + 1, ' '), 13, 17);
+    printAt(s, boxLine(out.failure), 12, 18);
+    printAt(s, boxLine(out.reason), 13, 18);
+    setNormalColours(s);
+    releaseClockEvent(s);
+    showAlert(s, boxLine(out.failure));
+    waitOrKey(s, kFailurePause);
+}
+
+}  // namespace rtaf
