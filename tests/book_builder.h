@@ -11,7 +11,7 @@
 
 namespace rtaf::testing {
 
-struct BookSpec {
+struct BookLayout {
     int pages = 10;
     int textStart = 19080;
     // Chapter marks: book line number (1-based, counting every line of the
@@ -31,13 +31,13 @@ struct Book {
     std::vector<std::string> shownLines;
 };
 
-Book buildBook(const BookSpec& spec);
+Book buildBook(const BookLayout& layout);
 
 // A book of `pages` pages and nothing else special.
-inline BookSpec pagesOnly(int pages) {
-    BookSpec spec;
-    spec.pages = pages;
-    return spec;
+inline BookLayout pagesOnly(int pages) {
+    BookLayout layout;
+    layout.pages = pages;
+    return layout;
 }
 
 // What the line shows: bytes 32-126 only.

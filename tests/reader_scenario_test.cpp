@@ -18,9 +18,9 @@ using testing::rstrip;
 class ReaderScenario : public testing::ReaderTest {
 protected:
     ReaderScenario() {
-        testing::BookSpec spec = testing::pagesOnly(12);
-        spec.chapters = {{3, 1}, {400, 2}};
-        book = testing::buildBook(spec);
+        testing::BookLayout layout = testing::pagesOnly(12);
+        layout.chapters = {{3, 1}, {400, 2}};
+        book = testing::buildBook(layout);
         folder.write("taftxt.dat", book.bytes);
         folder.write("taftitle.ovl", "  THE AMBER FOLIO\r\n  a test title\r\n(not shown)\r\n");
     }

@@ -15,17 +15,17 @@ namespace rtaf {
 namespace {
 
 using testing::Book;
-using testing::BookSpec;
+using testing::BookLayout;
 using testing::buildBook;
 using testing::rstrip;
 
 const char kMark = static_cast<char>(158);
 
-BookSpec pages(int count, std::string tail = "") {
-    BookSpec spec;
-    spec.pages = count;
-    spec.tail = std::move(tail);
-    return spec;
+BookLayout pages(int count, std::string tail = "") {
+    BookLayout layout;
+    layout.pages = count;
+    layout.tail = std::move(tail);
+    return layout;
 }
 
 // A page-mark line: blanks, the mark byte, the page's digits.
@@ -420,13 +420,13 @@ TEST_F(GoToTest, GoTosOtherThanThePhraseForgetWhatToRepeat) {
 }
 
 TEST_F(GoToTest, ChapterNamesMatchWholeTitlesTypedInAnyCase) {
-    BookSpec spec = pages(196);
+    BookLayout layout = pages(196);
     for (int r = 1; r <= 24; ++r) {
         const int page = static_cast<int>(std::stoi(session.chapterTable[static_cast<std::size_t>(r)].startPage));
-        spec.chapters[(page - 1) * 60 + 2] = r;
-        spec.titles[r] = session.chapterTable[static_cast<std::size_t>(r)].title;
+        layout.chapters[(page - 1) * 60 + 2] = r;
+        layout.titles[r] = session.chapterTable[static_cast<std::size_t>(r)].title;
     }
-    openBook(buildBook(spec));
+    openBook(buildBook(layout));
     struct Case {
         std::string typed;
         bool found;

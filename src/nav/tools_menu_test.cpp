@@ -46,9 +46,9 @@ TEST(ToolsMenuAnswer, TellsTheKeysApart) {
 class ToolsMenuTest : public testing::ReaderTest {
 protected:
     ToolsMenuTest() {
-        testing::BookSpec spec;
-        spec.pages = 4;
-        folder.write("taftxt.dat", testing::buildBook(spec).bytes);
+        testing::BookLayout layout;
+        layout.pages = 4;
+        folder.write("taftxt.dat", testing::buildBook(layout).bytes);
     }
     // A reading view like the one F2 is pressed in.
     void startReading(Session& s) {

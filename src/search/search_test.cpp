@@ -17,15 +17,15 @@ namespace rtaf {
 namespace {
 
 using testing::Book;
-using testing::BookSpec;
+using testing::BookLayout;
 using testing::buildBook;
 using testing::rstrip;
 
 constexpr std::int64_t kSearchStart = 19835;
 const char kMark = static_cast<char>(158);
 
-BookSpec spec(int pages, int padding = 30, std::string tail = "") {
-    BookSpec result;
+BookLayout layout(int pages, int padding = 30, std::string tail = "") {
+    BookLayout result;
     result.pages = pages;
     result.padding = padding;
     result.tail = std::move(tail);
@@ -174,7 +174,7 @@ TEST_F(SearchTest, EveryOccurrenceIsReportedOnceWithItsPageAndLine) {
         {"L0", false},
     };
     for (int padding : {30, 13, 57}) {
-        const Book b = buildBook(spec(40, padding, "after L99901 p41.1\r\nafter L99902 p41.2"));
+        const Book b = buildBook(layout(40, padding, "after L99901 p41.1\r\nafter L99902 p41.2"));
         VirtualMachine machine;
         Session s(machine, folder.path());
         initialiseSession(s);
@@ -202,7 +202,7 @@ TEST_F(SearchTest, EveryOccurrenceIsReportedOnceWithItsPageAndLine) {
 }
 
 TEST_F(SearchTest, ExactAndAnyMatchSearchesTellCapitalsApartOrNot) {
-    Book b = buildBook(spec(6));
+    Book b = buildBook(layout(6));
     plant(b, "L00100 ", "Grace");
     plant(b, "L00200 ", "grace");
     plant(b, "L00290 ", "gRACE");
@@ -216,7 +216,7 @@ TEST_F(SearchTest, ExactAndAnyMatchSearchesTellCapitalsApartOrNot) {
 }
 
 TEST_F(SearchTest, OverlappingOccurrencesAreAllFound) {
-    Book b = buildBook(spec(4));
+    Book b = buildBook(layout(4));
     plant(b, "L00100 ", "aaa");
     openBook(b);
     const auto hits = scan("aa", false);
@@ -225,7 +225,7 @@ TEST_F(SearchTest, OverlappingOccurrencesAreAllFound) {
 }
 
 TEST_F(SearchTest, AMatchAcrossTwoBlocksIsFoundInTheSecond) {
-    openBook(buildBook(spec(10)));
+    openBook(buildBook(layout(10)));
     // The first block ends at 19835 - 20 + 14999; take 20 bytes across that
     // border that occur nowhere else.
     const std::int64_t border = kSearchStart - 20 + 14999;
@@ -244,9 +244,9 @@ TEST_F(SearchTest, AClosingMarkWhoseNumberTheBlockCutsIsReadWhole) {
     // the text so that a page mark's byte is the block's last: the block then
     // holds the mark but not its number.
     const std::int64_t blockEnd = kSearchStart - 20 + 14999;
-    const Book plain = buildBook(spec(12));
+    const Book plain = buildBook(layout(12));
     const auto firstMarkAfter = static_cast<std::int64_t>(plain.bytes.find(kMark, static_cast<std::size_t>(blockEnd)));
-    BookSpec moved = spec(12);
+    BookLayout moved = layout(12);
     moved.textStart = 19080 - static_cast<int>(firstMarkAfter + 1 - blockEnd);
     session.textStart = moved.textStart;
     const Book b = buildBook(moved);
@@ -263,7 +263,7 @@ TEST_F(SearchTest, AClosingMarkWhoseNumberTheBlockCutsIsReadWhole) {
 }
 
 TEST_F(SearchTest, TextBeforeTheSearchStartIsNeverSearched) {
-    openBook(buildBook(spec(3)));
+    openBook(buildBook(layout(3)));
     // Line 10 lies between the start of the text and the search start.
     ASSERT_LT(book.bytes.find("L00010 "), static_cast<std::size_t>(kSearchStart - 7));
     EXPECT_TRUE(scan("L00010 ", false).empty());
@@ -294,7 +294,7 @@ TEST_F(SearchTest, DamagedBooksEndTheScanWithEveryHitReportedOnce) {
          }},
     };
     for (const Case& c : cases) {
-        Book b = buildBook(spec(40));
+        Book b = buildBook(layout(40));
         c.damage(b.bytes);
         VirtualMachine machine;
         Session s(machine, folder.path());
@@ -314,7 +314,7 @@ TEST_F(SearchTest, DamagedBooksEndTheScanWithEveryHitReportedOnce) {
 }
 
 TEST_F(SearchTest, AHitOnAPageLongerThanABlockGetsThePageAfterTheLastMark) {
-    Book b = buildBook(spec(40));
+    Book b = buildBook(layout(40));
     for (int page = 3; page <= 30; ++page) {
         const auto at = b.bytes.find(std::string(1, kMark) + std::to_string(page) + "\r");
         b.bytes[at] = '-';
@@ -329,7 +329,7 @@ TEST_F(SearchTest, AHitOnAPageLongerThanABlockGetsThePageAfterTheLastMark) {
 }
 
 TEST_F(SearchTest, EscBetweenBlocksStopsTheScanAndOtherKeysAreSwallowed) {
-    openBook(buildBook(spec(20)));
+    openBook(buildBook(layout(20)));
     const std::size_t all = expectedHits(book, " P", true, session.textStart).size();
     vm.pressKey('a');
     EXPECT_EQ(scan(" P", true).size(), all);
@@ -347,7 +347,7 @@ TEST_F(SearchTest, EscBetweenBlocksStopsTheScanAndOtherKeysAreSwallowed) {
 }
 
 TEST_F(SearchTest, FileOutputHoldsOneEightyCharacterRecordPerHit) {
-    Book b = buildBook(spec(6));
+    Book b = buildBook(layout(6));
     plant(b, "L00100 ", "Grace");
     plant(b, "L00200 ", "grace");
     plant(b, "L00301 ", "GRACE");
@@ -378,7 +378,7 @@ TEST_F(SearchTest, FileOutputHoldsOneEightyCharacterRecordPerHit) {
 }
 
 TEST_F(SearchTest, APassWithoutHitsLeavesAnEmptyFileAndOffersAnother) {
-    Book b = buildBook(spec(4));
+    Book b = buildBook(layout(4));
     plant(b, "L00100 ", "Grace");
     startReading(b);
     folder.write("hits.txt", "old contents");
@@ -402,7 +402,7 @@ TEST_F(SearchTest, APassWithoutHitsLeavesAnEmptyFileAndOffersAnother) {
 }
 
 TEST_F(SearchTest, TheNotFoundNoticeStaysInsideTheBox) {
-    startReading(buildBook(spec(3)));
+    startReading(buildBook(layout(3)));
     struct Case {
         int quiet;
         std::string typed;
@@ -441,7 +441,7 @@ TEST_F(SearchTest, TheNotFoundNoticeStaysInsideTheBox) {
 }
 
 TEST_F(SearchTest, ScreenOutputShowsEachHitAfterSpaceAndStopsOnEsc) {
-    Book b = buildBook(spec(6));
+    Book b = buildBook(layout(6));
     plant(b, "L00100 ", "Grace");
     plant(b, "L00200 ", "Grace");
     plant(b, "L00290 ", "Grace");
@@ -467,7 +467,7 @@ TEST_F(SearchTest, ScreenOutputShowsEachHitAfterSpaceAndStopsOnEsc) {
 }
 
 TEST_F(SearchTest, PrinterOutputAndTheFileInstead) {
-    Book b = buildBook(spec(6));
+    Book b = buildBook(layout(6));
     plant(b, "L00100 ", "Grace");
     plant(b, "L00200 ", "Grace");
     startReading(b);
@@ -497,7 +497,7 @@ TEST_F(SearchTest, PrinterOutputAndTheFileInstead) {
 }
 
 TEST_F(SearchTest, AKeyThatCutsAPauseShortDoesNotCutTheSearchShort) {
-    startReading(buildBook(spec(30)));
+    startReading(buildBook(layout(30)));
     const std::size_t all = expectedHits(book, "p1", false, session.textStart).size();
     ASSERT_GT(all, 10u);
     vm.pause(1);
@@ -515,7 +515,7 @@ TEST_F(SearchTest, AKeyThatCutsAPauseShortDoesNotCutTheSearchShort) {
 }
 
 TEST_F(SearchTest, OutputThatCannotBeUsedIsToldInTheBox) {
-    Book b = buildBook(spec(4));
+    Book b = buildBook(layout(4));
     plant(b, "L00100 ", "Grace");
     startReading(b);
     struct Case {
@@ -587,7 +587,7 @@ TEST_F(SearchTest, OutputThatCannotBeUsedIsToldInTheBox) {
 }
 
 TEST_F(SearchTest, CancelledAtEveryQuestionTheSearchLeavesWithoutScanning) {
-    startReading(buildBook(spec(4)));
+    startReading(buildBook(layout(4)));
     struct Case {
         const char* name;
         std::vector<KeyStroke> keys;
@@ -610,7 +610,7 @@ TEST_F(SearchTest, CancelledAtEveryQuestionTheSearchLeavesWithoutScanning) {
 }
 
 TEST_F(SearchTest, TheSearchLeavesTheReadingPlaceAsItWas) {
-    Book b = buildBook(spec(6));
+    Book b = buildBook(layout(6));
     plant(b, "L00200 ", "Grace");
     startReading(b);
     session.windowBottom = 24;
@@ -643,7 +643,7 @@ TEST_F(SearchTest, TheSearchLeavesTheReadingPlaceAsItWas) {
 }
 
 TEST_F(SearchTest, WithTheLegendHiddenNoStatusTextIsShown) {
-    startReading(buildBook(spec(3)));
+    startReading(buildBook(layout(3)));
     session.windowBottom = 25;
     restoreWindow(session);
     printAt(session, "reading text on the last row", 25, 1);

@@ -14,7 +14,7 @@ namespace rtaf {
 namespace {
 
 using testing::Book;
-using testing::BookSpec;
+using testing::BookLayout;
 using testing::buildBook;
 using testing::rstrip;
 
@@ -127,11 +127,11 @@ TEST_F(PageViewTest, PagingBackFromAJumpEndsAtTheStartOfTheText) {
 }
 
 TEST_F(PageViewTest, HeaderFollowsPageMarksAndChapterMarks) {
-    BookSpec spec;
-    spec.pages = 4;
-    spec.chapters = {{10, 1}, {70, 2}};
-    spec.titles = {{1, "THE BINDER'S APPRENTICE"}, {2, "A LETTER UNDER WAX"}};
-    const Book book = buildBook(spec);
+    BookLayout layout;
+    layout.pages = 4;
+    layout.chapters = {{10, 1}, {70, 2}};
+    layout.titles = {{1, "THE BINDER'S APPRENTICE"}, {2, "A LETTER UNDER WAX"}};
+    const Book book = buildBook(layout);
     startReading(book);
     EXPECT_EQ(rstrip(text(1, 24, 35)).find("THE BINDER'S APPRENTICE") != std::string::npos, true);
     EXPECT_EQ(text(1, 56, 3), " 1 ");
@@ -154,10 +154,10 @@ TEST_F(PageViewTest, HeaderFollowsPageMarksAndChapterMarks) {
 TEST_F(PageViewTest, HandMadeBlocksAtTheEdges) {
     // A last line without a line end is still shown; an over-long line is cut
     // at the window's edge; a byte that names no chapter is skipped.
-    BookSpec spec;
-    spec.pages = 1;
-    spec.tail = "last words" + std::string(1, static_cast<char>(200)) + std::string(100, 'z');
-    const Book book = buildBook(spec);
+    BookLayout layout;
+    layout.pages = 1;
+    layout.tail = "last words" + std::string(1, static_cast<char>(200)) + std::string(100, 'z');
+    const Book book = buildBook(layout);
     startReading(book);
     for (int i = 0; i < 40; ++i) forwardStep(session, 1);
     EXPECT_EQ(row(24), "last words" + std::string(70, 'z'));
