@@ -201,5 +201,23 @@ TEST_F(TerminalTest, CommandLineHelpStaysReadableAfterTheEnd) {
     EXPECT_NE(shown.find("COMMAND LINE ARGUMENTS"), std::string::npos);
 }
 
+
+TEST_F(TerminalTest, ToolsMenuGoToAPhraseLandsOnIt) {
+    start("Reader");
+    waitFor("Any key...");
+    keys("x");
+    waitFor("F1=HELP");
+    keys("F2");
+    waitFor("TOOLS MENU");
+    keys("6");
+    waitFor("Please type Word or Phrase to Go To");
+    keys("'Hollin Bridge' Enter");
+    const std::string shown = waitFor("WHAT THE CLERK SAW");
+    EXPECT_NE(shown.find("Hollin Bridge"), std::string::npos);
+    EXPECT_EQ(shown.find("TOOLS MENU"), std::string::npos);
+    keys("M-x");
+    EXPECT_EQ(waitForExit(), "0");
+}
+
 }  // namespace
 }  // namespace rtaf
