@@ -73,13 +73,22 @@ double VirtualMachine::timeOfDay() {
 
 std::optional<KeyStroke> VirtualMachine::waitKeyStroke(double seconds) {
     if (seconds < 0) seconds = 0;
+    if (seconds > 0) emptyPolls_ = 0;  // a wait, however short, is not a spin
     while (!script_.empty()) {
         ScriptItem& front = script_.front();
         if (!front.isPause) {
+            if (keyObserver_) keyObserver_();
             KeyStroke stroke = front.stroke;
             script_.pop_front();
             emptyPolls_ = 0;
+            ++keysDelivered_;
             return stroke;
+        }
+        if (seconds == 0 && front.seconds > 0) {
+            // A pause only passes while the program waits: polling through it
+            // without ever waiting is a spin as much as polling an empty script.
+            if (++emptyPolls_ > kSpinLimit) throw SpinDetected();
+            return std::nullopt;
         }
         if (front.seconds <= seconds) {
             elapsed_ += front.seconds;
@@ -95,7 +104,6 @@ std::optional<KeyStroke> VirtualMachine::waitKeyStroke(double seconds) {
         if (++emptyPolls_ > kSpinLimit) throw SpinDetected();
         return std::nullopt;
     }
-    emptyPolls_ = 0;
     if (idleUsed_ + seconds > idleAllowance_) throw ScriptExhausted();
     idleUsed_ += seconds;
     elapsed_ += seconds;

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -21,8 +22,9 @@ struct ScriptExhausted : std::runtime_error {
     ScriptExhausted() : std::runtime_error("key script exhausted") {}
 };
 
-// Thrown when the program polls without waiting many times in a row with
-// nothing left to read: a loop that spins instead of blocking.
+// Thrown when the program polls without waiting many times in a row with no
+// key to read (the script used up, or a pause that only waiting lets pass):
+// a loop that spins instead of blocking.
 struct SpinDetected : std::runtime_error {
     SpinDetected() : std::runtime_error("program polls without ever waiting") {}
 };
@@ -46,6 +48,12 @@ public:
     bool scriptEmpty() const { return script_.empty(); }
     // Simulated time the program may still wait once the script is used up.
     void setIdleAllowance(double seconds) { idleAllowance_ = seconds; }
+    // Called each time a scripted key stroke is about to be handed to the
+    // program, so a test can look at the state the previous keys left behind.
+    // The observer may throw to stop the run.
+    void setKeyObserver(std::function<void()> observer) { keyObserver_ = std::move(observer); }
+    // Key strokes handed to the program so far.
+    long keysDelivered() const { return keysDelivered_; }
 
     // --- settings ---
     void setTimeOfDay(double secondsSinceMidnight);
@@ -86,6 +94,8 @@ private:
     double idleAllowance_ = 10.0;
     double idleUsed_ = 0;
     long emptyPolls_ = 0;
+    long keysDelivered_ = 0;
+    std::function<void()> keyObserver_;
     int videoMode_ = 3;
     std::vector<std::string> environment_;
     std::string commandTail_;

@@ -9,6 +9,7 @@
 #include "screen/colours.h"
 #include "screen/output.h"
 #include "screen/prompts.h"
+#include "screen/regions.h"
 #include "session/clock.h"
 #include "session/main_loop.h"
 #include "session/options.h"
@@ -109,6 +110,11 @@ void showTitleScreen(Session& s) {
         if (line.size() > 80) line.resize(80);
         printAt(s, line, k + 1, 1);
     }
+    // A title that cannot be read (a folder of that name, a failing disk)
+    // ends the run like a missing one, not with an empty title screen.
+    if (std::ferror(title.get())) {
+        throw ProgramEnd{1, fileErrorMessage("cannot read the title file", path.string(), errno)};
+    }
     flushKeys(s);
     printAt(s, "Any key... ", s.windowBottom, 5);
     int row = 0;
@@ -188,6 +194,11 @@ void runOpeningSequence(Session& s) {
     drawHeaderRow(s);
     showStatus(s, std::string(s.keyLegend));
     showClock(s);
+    // The first page scrolls in from the bottom. Near the end of the book
+    // there are fewer lines than rows, and what the title screen left above
+    // them must not show through.
+    setNormalColours(s);
+    scrollWindow(s, s.windowTop, s.windowLeft, s.windowBottom, s.windowRight, 0, s.screen.attribute());
     s.linesToDraw = 26;
     loadBlock(s);
     showForward(s);

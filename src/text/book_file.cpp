@@ -55,6 +55,11 @@ void openBookFile(Session& s) {
     if (!s.bookFile) {
         throw ProgramEnd{1, fileErrorMessage("cannot open the book file", path.string(), errno)};
     }
+    // A folder, or a file the system cannot read, is told as such rather
+    // than taken for a short book (a folder has no size to go by everywhere).
+    if (std::fgetc(s.bookFile.get()) == EOF && std::ferror(s.bookFile.get())) {
+        throw ProgramEnd{1, fileErrorMessage("cannot read the book file", path.string(), errno)};
+    }
     const std::int64_t size = bookFileSize(s);
     if (size <= s.textStart) {
         throw ProgramEnd{1, "RTAF: the book file " + path.string() + " is too short (" +

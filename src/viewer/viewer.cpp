@@ -19,10 +19,11 @@ constexpr int kTextColumn = 26;
 constexpr std::size_t kTextWidth = 29;
 
 // Reads the lines of a text file: each ends at a CR, a line feed after it
-// belongs to the line end. Returns false when the file cannot be opened.
-bool readViewerFile(Session& s, const std::string& name, std::vector<std::string>& lines) {
+// belongs to the line end. Returns what keeps the text from being shown:
+// empty when nothing does.
+std::string readViewerFile(Session& s, const std::string& name, std::vector<std::string>& lines) {
     File file = File::open(s.dataFile(name), "rb");
-    if (!file) return false;
+    if (!file) return " is missing.";
     std::string line;
     bool pending = false;
     int c;
@@ -34,14 +35,16 @@ bool readViewerFile(Session& s, const std::string& name, std::vector<std::string
             const int next = std::fgetc(file.get());
             if (next != '\n' && next != EOF) std::ungetc(next, file.get());
             // More lines than the viewer holds: the first 106 are shown.
-            if (static_cast<int>(lines.size()) == kViewerMaxLines) return true;
+            if (static_cast<int>(lines.size()) == kViewerMaxLines) return {};
             continue;
         }
         if (c != '\n') line.push_back(static_cast<char>(c));
         pending = true;
     }
+    // A folder of that name, or a failing disk: what was read is not the text.
+    if (std::ferror(file.get())) return " can't be read.";
     if (pending) lines.push_back(line);
-    return true;
+    return {};
 }
 
 void showWindow(Session& s, int top, int last) {
@@ -86,8 +89,8 @@ void showViewer(Session& s, int functionKey) {
     releaseClockEvent(s);
 
     std::vector<std::string> lines;
-    if (!readViewerFile(s, fileName, lines)) {
-        lines = {"", "  " + fileName + " is missing."};
+    if (const std::string problem = readViewerFile(s, fileName, lines); !problem.empty()) {
+        lines = {"", "  " + fileName + problem};
     } else if (lines.empty()) {
         lines = {"", "  " + fileName + " is empty."};
     }

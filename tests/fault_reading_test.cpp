@@ -1,0 +1,74 @@
+// The reading view when the book or the bookmark is out of the ordinary.
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "book_builder.h"
+#include "bookmarks/bookmark_file.h"
+#include "platform/key_codes.h"
+#include "reader_fixture.h"
+#include "session/reader.h"
+
+namespace rtaf {
+namespace {
+
+using testing::rstrip;
+
+class FaultReadingTest : public testing::ReaderTest {
+  protected:
+    std::optional<ProgramEnd> run() {
+        try {
+            return runReader(session);
+        } catch (const ScriptExhausted&) {
+            return std::nullopt;
+        }
+    }
+};
+
+// The first page scrolls in from the bottom of the window. A book whose text
+// has fewer lines than the window, or a bookmark near the end of the book,
+// draws fewer lines than there are rows: the rows above them are empty, not
+// what the title screen left there.
+TEST_F(FaultReadingTest, AFirstPageShorterThanTheWindowLeavesNoTitleShowing) {
+    folder.copySampleBook();  // a title of 25 lines, frame and all
+    const testing::Book book = testing::buildBook(testing::pagesOnly(3));
+    const auto size = static_cast<long long>(book.bytes.size());
+    // Up to the line end of the second line of the text.
+    const std::size_t secondLineEnd = book.bytes.find('\r', book.bytes.find('\r', 19080) + 1);
+    struct Case {
+        const char* name;
+        std::string bookBytes;
+        std::string bookmark;
+        int linesShown;
+    } cases[] = {
+        {"a bookmark 200 bytes before the end", book.bytes,
+         encodeBookmark({"Sample", " 1", " 3", " 50", std::to_string(size - 200)}), 4},
+        {"a book with two lines of text", book.bytes.substr(0, secondLineEnd + 1), "", 2},
+        {"a book with no text", book.bytes.substr(0, 19080 + 1), "", 0},
+    };
+    for (const Case& c : cases) {
+        VirtualMachine machine;
+        Session s(machine, folder.path());
+        folder.write("taftxt.dat", c.bookBytes);
+        folder.write(kBookmarkFileName, c.bookmark);
+        machine.setCommandTail("Sample");
+        machine.pause(1);
+        machine.pressKey('x');
+        machine.pause(2);
+        if (!c.bookmark.empty()) machine.pressKey('y');
+        machine.pause(1);
+        try {
+            runReader(s);
+        } catch (const ScriptExhausted&) {
+        }
+        const int firstLine = 25 - c.linesShown;
+        for (int r = 2; r < firstLine; ++r)
+            EXPECT_EQ(rstrip(machine.row(r)), "") << c.name << ", row " << r;
+        for (int r = firstLine; r <= 24; ++r)
+            EXPECT_NE(rstrip(machine.row(r)), "") << c.name << ", row " << r;
+        EXPECT_EQ(machine.row(1).substr(4, 15), "THE AMBER FOLIO") << c.name;
+    }
+}
+
+}  // namespace
+}  // namespace rtaf

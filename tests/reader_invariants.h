@@ -1,0 +1,84 @@
+// What must hold of a running reader between any two keys, whatever keys came
+// before and whatever its files hold. The key-stream fuzz test and the file
+// fuzzers check these after every key; each check returns a description of
+// the first broken rule, or an empty text when all is well.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <utility>
+
+#include "bookmarks/bookmark_file.h"
+#include "platform/text_screen.h"
+#include "session/session.h"
+
+namespace rtaf::testing {
+
+inline std::string brokenSessionRule(const Session& s) {
+    const std::pair<const char*, Flag> flags[] = {
+        {"monoFlag", s.monoFlag},       {"quietFlag", s.quietFlag},
+        {"redrawPage", s.redrawPage},   {"bookmarkFound", s.bookmarkFound},
+        {"reloadBlock", s.reloadBlock}, {"resumeAtBookmark", s.resumeAtBookmark},
+        {"movingBack", s.movingBack},
+    };
+    for (const auto& [name, flag] : flags) {
+        if (flag.value() != -1 && flag.value() != 0)
+            return std::string(name) + " holds " + std::to_string(flag.value());
+    }
+    const TextScreen& screen = s.screen;
+    if (screen.cursorRow() < 1 || screen.cursorRow() > TextScreen::kRows ||
+        screen.cursorCol() < 1 || screen.cursorCol() > TextScreen::kCols + 1) {
+        return "cursor off the screen at " + std::to_string(screen.cursorRow()) + "," +
+               std::to_string(screen.cursorCol());
+    }
+    if (screen.windowTop() < 1 || screen.windowTop() > screen.windowBottom() ||
+        screen.windowBottom() > TextScreen::kRows) {
+        return "output window " + std::to_string(screen.windowTop()) + "-" +
+               std::to_string(screen.windowBottom());
+    }
+    if (s.windowTop != 2 || (s.windowBottom != 24 && s.windowBottom != 25) || s.windowLeft != 1 ||
+        s.windowRight != 80) {
+        return "text window " + std::to_string(s.windowTop) + "-" + std::to_string(s.windowBottom) +
+               " x " + std::to_string(s.windowLeft) + "-" + std::to_string(s.windowRight);
+    }
+    if (s.jumpOffset < 0) return "jumpOffset " + std::to_string(s.jumpOffset);
+    if (s.lentBlockOffset < 0) return "lentBlockOffset " + std::to_string(s.lentBlockOffset);
+    // A block was read from blockOffset: it never starts before the file's first byte.
+    if (s.blockOffset < 0 || ((!s.textBlock.empty() || s.lineCount > 0) && s.blockOffset < 1))
+        return "blockOffset " + std::to_string(s.blockOffset);
+    // The text block is one buffer shared by the reading view and the screens
+    // that borrow it; the longest stretch any of them reads is the references'.
+    constexpr std::size_t kLongestRead = 21890;
+    if (s.textBlock.size() >
+        std::max<std::size_t>(kLongestRead, static_cast<std::size_t>(s.blockSize)))
+        return "a text block of " + std::to_string(s.textBlock.size()) + " bytes";
+    if (s.lineCount < 0 || s.lineCount > kLineIndexBound)
+        return "lineCount " + std::to_string(s.lineCount);
+    return {};
+}
+
+// Once the reading view has been set up (the first block is read after the
+// header is drawn), the book's name stands at the left of the header row
+// whatever happens below it.
+inline std::string brokenHeaderRule(const Session& s) {
+    if (s.blockOffset < 1) return {};
+    const std::string header = s.screen.rowText(1).substr(0, 19);
+    if (header != "    THE AMBER FOLIO") return "the header row reads \"" + header + "\"";
+    return {};
+}
+
+// The bookmark file, when there is one, holds whole 36-byte records.
+inline std::string brokenBookmarkFileRule(const std::filesystem::path& folder) {
+    struct stat info {};
+    if (::stat((folder / kBookmarkFileName).c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return {};
+    if (info.st_size % kBookmarkRecordSize != 0)
+        return std::string(kBookmarkFileName) + " is " + std::to_string(info.st_size) +
+               " bytes long";
+    return {};
+}
+
+}  // namespace rtaf::testing
