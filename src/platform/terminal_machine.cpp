@@ -3,6 +3,7 @@
 #include <langinfo.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -16,11 +17,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <optional>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/cp437.h"
 #include "platform/key_decoder.h"
+#include "platform/terminal_controls.h"
 #include "platform/terminal_main_screen.h"
+#include "platform/terminal_presenter.h"
 #include "platform/terminal_printer.h"
 #include "platform/terminal_style.h"
 
@@ -54,6 +59,9 @@ extern "C" void noteEndSignal(int sig) {
 constexpr int kEscDelayMs = 25;
 constexpr double kEscGraceSeconds = 0.005;
 
+// How long an empty look for keys stands for the next ones.
+constexpr std::chrono::microseconds kLookAgainAfter{500};
+
 // Tones closer together than this belong to one alert and ring the bell once.
 constexpr double kAlertGapSeconds = 0.4;
 
@@ -72,6 +80,61 @@ double secondsBetween(Clock::time_point from, Clock::time_point to) {
 bool isBlankGlyph(std::uint8_t ch) {
     return ch == 0 || ch == ' ' || ch == 255;
 }
+
+// Keeps the end signals and window changes out until the program waits for
+// input, and lets them in only while it waits, so none can slip in between
+// the last look for them and the wait.
+struct SignalHold {
+    sigset_t previous;
+    sigset_t waitMask;
+    SignalHold() {
+        sigset_t blocked;
+        sigemptyset(&blocked);
+        for (int sig : kEndSignals) sigaddset(&blocked, sig);
+        sigaddset(&blocked, SIGWINCH);
+        sigprocmask(SIG_BLOCK, &blocked, &previous);
+        waitMask = previous;
+        for (int sig : kEndSignals) sigdelset(&waitMask, sig);
+        sigdelset(&waitMask, SIGWINCH);
+    }
+    ~SignalHold() { sigprocmask(SIG_SETMASK, &previous, nullptr); }
+    SignalHold(const SignalHold&) = delete;
+    SignalHold& operator=(const SignalHold&) = delete;
+};
+
+int positiveNumber(const char* text) {
+    if (text == nullptr) return 0;
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    return end != text && *end == '\0' && value > 0 && value < 10000 ? static_cast<int>(value) : 0;
+}
+
+// Sets LINES and COLUMNS for as long as it lives, then puts back what was there.
+class ScreenSizeShown {
+  public:
+    ScreenSizeShown(const char* lines, const char* columns) {
+        for (auto& [name, saved] : saved_) {
+            const char* value = std::getenv(name);
+            if (value) saved = value;
+        }
+        setenv("LINES", lines, 1);
+        setenv("COLUMNS", columns, 1);
+    }
+    ~ScreenSizeShown() {
+        for (const auto& [name, saved] : saved_) {
+            if (saved) {
+                setenv(name, saved->c_str(), 1);
+            } else {
+                unsetenv(name);
+            }
+        }
+    }
+    ScreenSizeShown(const ScreenSizeShown&) = delete;
+    ScreenSizeShown& operator=(const ScreenSizeShown&) = delete;
+
+  private:
+    std::array<std::pair<const char*, std::optional<std::string>>, 2> saved_{{{"LINES", {}}, {"COLUMNS", {}}}};
+};
 
 struct NamedKey {
     TermKey key;
@@ -155,36 +218,49 @@ std::optional<NamedKey> namedKeyOf(int code) {
 
 struct TerminalMachine::Terminal {
     struct Glyph {
-        wchar_t ch = L' ';
-        attr_t attrs = A_NORMAL;
+        char32_t ch = U' ';
+        bool lineGraphics = false;  // drawn from the terminal's alternate character set
     };
-    struct Rendition {
-        bool known = false;
-        attr_t attrs = A_NORMAL;
-        short pair = 0;
-        bool invisible = false;
-    };
-    using Row = std::array<Cell, kCols>;
 
     SCREEN* screen = nullptr;
     bool active = false;
+    int termRows = 0;  // the terminal's size
+    int termCols = 0;
+    int userRows = 0;  // LINES and COLUMNS from the environment, when given
+    int userCols = 0;
     bool utf8 = false;
     int colours = 0;
     std::array<Glyph, 256> glyphs{};
-    std::array<Rendition, 256> renditions{};
-    std::array<short, 16 * 8> pairs{};  // curses pair of (foreground, background), 0 = none yet
-    short nextPair = 1;
+    // The look parts of each attribute byte: the style of a glyph, the style
+    // of a blank, and whether every glyph shows as a blank.
+    std::array<std::uint32_t, 256> styles{};
+    std::array<std::uint32_t, 256> blankStyles{};
+    std::array<bool, 256> invisible{};
     KeyDecoder decoder;
     std::unordered_map<int, NamedKey> extraKeys;  // codes curses assigns to modified keys
 
-    // What the terminal shows now.
+    // Curses decodes the keys; the screen goes out through the presenter,
+    // which keeps what the terminal shows.
+    std::optional<TerminalPresenter> presenter;
+    // The looks the terminal should show, and the text screen's rows they
+    // were made from; kept twice over, for this update and the last one.
+    using Row = std::array<Cell, kCols>;
+    struct Wanted {
+        std::vector<Look> looks;
+        std::array<Row, kRows> rows{};
+        std::array<bool, kRows> known{};
+    };
+    std::array<Wanted, 2> wanted;
+    int current = 0;  // the one for this update
+    bool wantedCells = false;
+    // An empty look for keys is not repeated before this time: the reader
+    // looks many times over while it works, and a key that arrives meanwhile
+    // is read at the next wait, which always looks.
+    Clock::time_point quietUntil{};
     bool presented = false;
-    bool noticeShown = false;
     std::uint64_t shownVersion = 0;
     int shownRows = 0;
     int shownCols = 0;
-    std::array<Row, kRows> shownCells{};
-    std::array<bool, kRows> shownValid{};
     int shownCursorRow = 0;
     int shownCursorCol = 0;
     bool shownCursorVisible = false;
@@ -202,17 +278,19 @@ struct TerminalMachine::Terminal {
     void installSignals();
     void restoreSignals();
     void buildGlyphs();
+    void buildStyles();
     void findExtraKeys();
+    void takeOverScreen();
+    void readSize();
 
-    const Rendition& renditionOf(std::uint8_t attr);
-    short pairOf(int foreground, int background);
     void present(const TextScreen& screen, bool force);
-    void drawCells(const TextScreen& screen, int rows, int cols);
-    void drawNotice(int rows, int cols);
+    void wantCells(const TextScreen& screen, int rows, int cols);
+    void wantNotice(int rows, int cols);
     static bool fitsIn(const TextScreen& screen, int rows, int cols);
+    void send(const std::string& bytes);
 
     std::optional<KeyStroke> readKey(const TextScreen& screen, bool& gotInput);
-    int waitForInput(double seconds, const sigset_t& waitMask);
+    int waitForInput(double seconds, const SignalHold& hold);
 };
 
 // --- start and end -------------------------------------------------------
@@ -233,7 +311,14 @@ void TerminalMachine::Terminal::open() {
     // Our handlers go in before curses starts, so curses leaves these signals
     // to us instead of installing its own (which would end the process).
     installSignals();
-    screen = newterm(nullptr, stdout, stdin);
+    userRows = positiveNumber(std::getenv("LINES"));
+    userCols = positiveNumber(std::getenv("COLUMNS"));
+    {
+        // Curses only reads keys here; its own copies of the screen are not
+        // needed, so it is told of a screen of one cell while it starts.
+        const ScreenSizeShown tiny("1", "1");
+        screen = newterm(nullptr, stdout, stdin);
+    }
     if (screen == nullptr) {
         restoreSignals();
         const char* term = std::getenv("TERM");
@@ -255,7 +340,6 @@ void TerminalMachine::Terminal::open() {
     // skip presenting an unchanged screen, so a refresh cut short by typed
     // keys would leave the terminal behind.
     typeahead(-1);
-    idlok(stdscr, TRUE);  // lets a scrolled region go out as a terminal scroll
     scrollok(stdscr, FALSE);
     // Reads never block inside curses; waiting is done by ppoll, which also
     // wakes for signals.
@@ -269,7 +353,37 @@ void TerminalMachine::Terminal::open() {
         use_default_colors();
     }
     buildGlyphs();
+    buildStyles();
     findExtraKeys();
+    takeOverScreen();
+}
+
+// Curses settles its (one-cell) screen once and is never asked to draw
+// again: its windows stay untouched, so reading keys never refreshes them,
+// and from here on the presenter writes every byte of the screen.
+void TerminalMachine::Terminal::takeOverScreen() {
+    if (tigetstr("cup") == nullptr || tigetstr("cup") == reinterpret_cast<char*>(-1)) {
+        throw TerminalUnavailable("the terminal cannot place its cursor");
+    }
+    wmove(stdscr, 0, 0);
+    wnoutrefresh(stdscr);
+    doupdate();
+    readSize();
+    presenter.emplace(terminalControls(utf8));
+    // What the screen shows now is not known: the first update clears it.
+    presenter->invalidate();
+    presented = false;
+}
+
+// The size of the terminal: as the user's LINES and COLUMNS give it, or as
+// the terminal reports it, or as its description says.
+void TerminalMachine::Terminal::readSize() {
+    winsize size{};
+    const bool reported = ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0;
+    termRows = userRows > 0 ? userRows : reported ? size.ws_row : tigetnum("lines");
+    termCols = userCols > 0 ? userCols : reported ? size.ws_col : tigetnum("cols");
+    if (termRows <= 0) termRows = 24;
+    if (termCols <= 0) termCols = 80;
 }
 
 void TerminalMachine::Terminal::close(const TextScreen& textScreen) {
@@ -280,7 +394,11 @@ void TerminalMachine::Terminal::close(const TextScreen& textScreen) {
     // The last screen is what the program drew last, even if it never waited
     // for a key after drawing it (a help text, an error report).
     present(textScreen, false);
-    const int lastRow = std::min(LINES, kRows) - 1;
+    const int lastRow = std::min(termRows, kRows) - 1;
+    // The cursor goes home, where curses believes it is, so its own end
+    // starts from the right place.
+    if (presenter) send(presenter->finish(0, 0));
+    presenter.reset();
     endwin();  // normal modes, visible cursor, default colours
     active = false;
     // The shell's prompt goes on a fresh line below the last screen (which
@@ -322,63 +440,70 @@ void TerminalMachine::Terminal::buildGlyphs() {
     for (int b = 0; b < 256; ++b) {
         const auto byte = static_cast<std::uint8_t>(b);
         Glyph& glyph = glyphs[static_cast<std::size_t>(b)];
-        glyph.ch = static_cast<wchar_t>(asciiFallback(byte));
-        glyph.attrs = A_NORMAL;
+        glyph.ch = static_cast<char32_t>(asciiFallback(byte));
+        glyph.lineGraphics = false;
         if (utf8) {
             const char32_t u = byte == 255 ? U' ' : cp437ToUnicode(byte);
             // A glyph the terminal would draw in other than one column would
             // shift the rest of its row; those few keep their ASCII stand-in.
-            if (::wcwidth(static_cast<wchar_t>(u)) == 1) glyph.ch = static_cast<wchar_t>(u);
+            if (::wcwidth(static_cast<wchar_t>(u)) == 1) glyph.ch = u;
             continue;
         }
-        const cchar_t* line = nullptr;
+        chtype line = 0;
         switch (lineGlyphOf(byte)) {
             case LineGlyph::None:
                 break;
             case LineGlyph::Vertical:
-                line = WACS_VLINE;
+                line = ACS_VLINE;
                 break;
             case LineGlyph::Horizontal:
-                line = WACS_HLINE;
+                line = ACS_HLINE;
                 break;
             case LineGlyph::TopLeft:
-                line = WACS_ULCORNER;
+                line = ACS_ULCORNER;
                 break;
             case LineGlyph::TopRight:
-                line = WACS_URCORNER;
+                line = ACS_URCORNER;
                 break;
             case LineGlyph::BottomLeft:
-                line = WACS_LLCORNER;
+                line = ACS_LLCORNER;
                 break;
             case LineGlyph::BottomRight:
-                line = WACS_LRCORNER;
+                line = ACS_LRCORNER;
                 break;
             case LineGlyph::LeftTee:
-                line = WACS_LTEE;
+                line = ACS_LTEE;
                 break;
             case LineGlyph::RightTee:
-                line = WACS_RTEE;
+                line = ACS_RTEE;
                 break;
             case LineGlyph::TopTee:
-                line = WACS_TTEE;
+                line = ACS_TTEE;
                 break;
             case LineGlyph::BottomTee:
-                line = WACS_BTEE;
+                line = ACS_BTEE;
                 break;
             case LineGlyph::Cross:
-                line = WACS_PLUS;
+                line = ACS_PLUS;
                 break;
         }
-        if (line == nullptr) continue;
-        // The terminal's line graphics (or curses' own ASCII substitutes
-        // when it has none).
-        wchar_t text[CCHARW_MAX + 1] = {};
-        attr_t attrs = A_NORMAL;
-        short pair = 0;
-        if (getcchar(line, text, &attrs, &pair, nullptr) != ERR && text[0] != 0) {
-            glyph.ch = text[0];
-            glyph.attrs = attrs & A_ATTRIBUTES & ~A_COLOR;
+        // The terminal's line graphics, as its description maps them, or
+        // curses' own ASCII substitutes when it has none.
+        const chtype text = line & A_CHARTEXT;
+        if (text >= 32 && text < 127) {
+            glyph.ch = static_cast<char32_t>(text);
+            glyph.lineGraphics = (line & A_ALTCHARSET) != 0;
         }
+    }
+}
+
+void TerminalMachine::Terminal::buildStyles() {
+    for (int a = 0; a < 256; ++a) {
+        const TerminalStyle style = terminalStyleOf(static_cast<std::uint8_t>(a), colours);
+        styles[static_cast<std::size_t>(a)] =
+            cellstyle::make(style.foreground, style.background, style.bold, style.blink, style.reverse);
+        blankStyles[static_cast<std::size_t>(a)] = Look::of(U' ', styles[static_cast<std::size_t>(a)]).style;
+        invisible[static_cast<std::size_t>(a)] = style.invisible;
     }
 }
 
@@ -410,31 +535,6 @@ void TerminalMachine::Terminal::findExtraKeys() {
 
 // --- presenting the text screen --------------------------------------------
 
-short TerminalMachine::Terminal::pairOf(int foreground, int background) {
-    short& pair = pairs[static_cast<std::size_t>(foreground * 8 + background)];
-    if (pair == 0 && nextPair < COLOR_PAIRS &&
-        init_pair(nextPair, static_cast<short>(foreground), static_cast<short>(background)) == OK) {
-        pair = nextPair++;
-    }
-    // With all pairs taken (a terminal with very few), the default colours.
-    return pair;
-}
-
-const TerminalMachine::Terminal::Rendition& TerminalMachine::Terminal::renditionOf(
-    std::uint8_t attr) {
-    Rendition& r = renditions[attr];
-    if (r.known) return r;
-    const TerminalStyle style = terminalStyleOf(attr, colours);
-    r.attrs = A_NORMAL;
-    if (style.bold) r.attrs |= A_BOLD;
-    if (style.blink) r.attrs |= A_BLINK;
-    if (style.reverse) r.attrs |= A_REVERSE;
-    r.invisible = style.invisible;
-    r.pair = colours > 0 ? pairOf(style.foreground, style.background) : 0;
-    r.known = true;
-    return r;
-}
-
 bool TerminalMachine::Terminal::fitsIn(const TextScreen& textScreen, int rows, int cols) {
     for (int r = 1; r <= kRows; ++r) {
         for (int c = 1; c <= kCols; ++c) {
@@ -444,43 +544,89 @@ bool TerminalMachine::Terminal::fitsIn(const TextScreen& textScreen, int rows, i
     return true;
 }
 
-void TerminalMachine::Terminal::drawCells(const TextScreen& textScreen, int rows, int cols) {
-    std::array<cchar_t, kCols> line{};
-    for (int r = 0; r < rows; ++r) {
-        Row row;
-        for (int c = 0; c < kCols; ++c)
-            row[static_cast<std::size_t>(c)] = textScreen.at(r + 1, c + 1);
-        if (shownValid[static_cast<std::size_t>(r)] &&
-            shownCells[static_cast<std::size_t>(r)] == row)
-            continue;
-        for (int c = 0; c < cols; ++c) {
-            const Cell cell = row[static_cast<std::size_t>(c)];
-            const Rendition& rendition = renditionOf(cell.attr);
-            const Glyph& glyph = glyphs[rendition.invisible ? ' ' : cell.ch];
-            const wchar_t text[2] = {glyph.ch, 0};
-            setcchar(&line[static_cast<std::size_t>(c)], text, rendition.attrs | glyph.attrs,
-                     rendition.pair, nullptr);
+// The looks the terminal should show: the text screen at the top left, the
+// rest of a larger terminal blank in its own colours. A row of the text
+// screen that was there before, in its place or one row up or down (the
+// window scrolled), keeps the looks made for it then.
+void TerminalMachine::Terminal::wantCells(const TextScreen& textScreen, int rows, int cols) {
+    static_assert(sizeof(Row) == kCols * 2, "rows of cells are compared as bytes");
+    const auto size = static_cast<std::size_t>(rows * cols);
+    if (!wantedCells || wanted[0].looks.size() != size) {
+        for (Wanted& w : wanted) {
+            w.looks.assign(size, Look{});
+            w.known.fill(false);
         }
-        mvwadd_wchnstr(stdscr, r, 0, line.data(), cols);
-        shownCells[static_cast<std::size_t>(r)] = row;
-        shownValid[static_cast<std::size_t>(r)] = true;
+        wantedCells = true;
+    }
+    const Wanted& last = wanted[static_cast<std::size_t>(current)];
+    current = 1 - current;
+    Wanted& next = wanted[static_cast<std::size_t>(current)];
+    const int visibleRows = std::min(rows, kRows);
+    const int visibleCols = std::min(cols, kCols);
+    for (int r = 0; r < visibleRows; ++r) {
+        const Cell* row = &textScreen.at(r + 1, 1);  // a row's cells lie side by side
+        Look* out = next.looks.data() + static_cast<std::ptrdiff_t>(r) * cols;
+        std::memcpy(next.rows[static_cast<std::size_t>(r)].data(), row, sizeof(Row));
+        next.known[static_cast<std::size_t>(r)] = true;
+        int from = -1;
+        for (int candidate : {r, r + 1, r - 1}) {
+            if (candidate >= 0 && candidate < visibleRows && last.known[static_cast<std::size_t>(candidate)] &&
+                std::memcmp(row, last.rows[static_cast<std::size_t>(candidate)].data(), sizeof(Row)) == 0) {
+                from = candidate;
+                break;
+            }
+        }
+        if (from >= 0) {
+            std::memcpy(out, last.looks.data() + static_cast<std::ptrdiff_t>(from) * cols,
+                        sizeof(Look) * static_cast<std::size_t>(visibleCols));
+            continue;
+        }
+        for (int c = 0; c < visibleCols; ++c) {
+            const Cell cell = row[c];
+            const Glyph& glyph = glyphs[invisible[cell.attr] ? ' ' : cell.ch];
+            if (glyph.ch == U' ' && !glyph.lineGraphics) {
+                out[c] = Look{U' ', blankStyles[cell.attr]};
+            } else {
+                out[c] = Look{glyph.ch, styles[cell.attr] | (glyph.lineGraphics ? cellstyle::kLineGraphics : 0u)};
+            }
+        }
     }
 }
 
-void TerminalMachine::Terminal::drawNotice(int rows, int cols) {
-    werase(stdscr);
+void TerminalMachine::Terminal::wantNotice(int rows, int cols) {
+    std::vector<Look>& looks = wanted[static_cast<std::size_t>(current)].looks;
+    looks.assign(static_cast<std::size_t>(rows * cols), Look{});
+    wantedCells = false;
     std::string text = "RTAF needs a terminal of 80 x 25 (now " + std::to_string(cols) + " x " +
                        std::to_string(rows) + ")";
     if (static_cast<int>(text.size()) > cols) text = "RTAF needs 80 x 25";
     const int length = std::min(static_cast<int>(text.size()), cols);
-    mvwaddnstr(stdscr, rows / 2, std::max(0, (cols - length) / 2), text.c_str(), length);
-    curs_set(0);
-    shownCursorVisible = false;
+    const int row = rows / 2;
+    const int col = std::max(0, (cols - length) / 2);
+    for (int i = 0; i < length; ++i) {
+        looks[static_cast<std::size_t>(row * cols + col + i)] =
+            Look::of(static_cast<char32_t>(text[static_cast<std::size_t>(i)]), Look{}.style);
+    }
+}
+
+void TerminalMachine::Terminal::send(const std::string& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
+        if (n > 0) {
+            done += static_cast<std::size_t>(n);
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else {
+            return;  // a terminal that is gone: the key wait will notice
+        }
+    }
 }
 
 void TerminalMachine::Terminal::present(const TextScreen& textScreen, bool force) {
-    const int rows = LINES;
-    const int cols = COLS;
+    if (!presenter) return;
+    const int rows = termRows;
+    const int cols = termCols;
     const int cursorRow = textScreen.cursorRow();
     const int cursorCol =
         std::min(textScreen.cursorCol(), kCols);  // parked past the edge: show at 80
@@ -490,38 +636,23 @@ void TerminalMachine::Terminal::present(const TextScreen& textScreen, bool force
         cursorVisible == shownCursorVisible) {
         return;
     }
-    if (force || rows != shownRows || cols != shownCols) {
-        shownValid.fill(false);
-        werase(stdscr);
-    }
-    const bool fullSize = rows >= kRows && cols >= kCols;
-    if (fullSize || fitsIn(textScreen, rows, cols)) {
-        if (noticeShown) {
-            werase(stdscr);
-            shownValid.fill(false);
-            noticeShown = false;
-        }
-        const int visibleRows = std::min(rows, kRows);
-        const int visibleCols = std::min(cols, kCols);
-        drawCells(textScreen, visibleRows, visibleCols);
-        const bool showCursor =
-            cursorVisible && cursorRow <= visibleRows && cursorCol <= visibleCols;
-        wmove(stdscr, std::min(cursorRow, visibleRows) - 1, std::min(cursorCol, visibleCols) - 1);
-        curs_set(showCursor ? 1 : 0);
-        shownCursorVisible = cursorVisible;
+    if (rows <= 0 || cols <= 0) return;
+    bool showCursor = false;
+    if ((rows >= kRows && cols >= kCols) || fitsIn(textScreen, rows, cols)) {
+        wantCells(textScreen, rows, cols);
+        showCursor = cursorVisible && cursorRow <= rows && cursorCol <= cols;
     } else {
-        drawNotice(rows, cols);
-        noticeShown = true;
-        shownCursorVisible = cursorVisible;
+        wantNotice(rows, cols);
     }
-    wnoutrefresh(stdscr);
-    doupdate();
+    send(presenter->update(rows, cols, wanted[static_cast<std::size_t>(current)].looks, cursorRow - 1, cursorCol - 1,
+                           showCursor));
     presented = true;
     shownVersion = textScreen.version();
     shownRows = rows;
     shownCols = cols;
     shownCursorRow = cursorRow;
     shownCursorCol = cursorCol;
+    shownCursorVisible = cursorVisible;
 }
 
 // --- keys -----------------------------------------------------------------
@@ -530,15 +661,26 @@ void TerminalMachine::Terminal::present(const TextScreen& textScreen, bool force
 // was read at all (a key that decodes to nothing still counts).
 std::optional<KeyStroke> TerminalMachine::Terminal::readKey(const TextScreen& textScreen,
                                                             bool& gotInput) {
+    gotInput = false;
+    const Clock::time_point now = Clock::now();
+    if (now < quietUntil) return std::nullopt;
     wint_t value = 0;
     const int kind = wget_wch(stdscr, &value);
     gotInput = kind != ERR;
-    if (kind == ERR) return std::nullopt;
+    if (kind == ERR) {
+        quietUntil = now + kLookAgainAfter;
+        return std::nullopt;
+    }
     if (kind == KEY_CODE_YES) {
         const int code = static_cast<int>(value);
         if (code == KEY_RESIZE) {
-            // The text screen is the truth: redraw all of it at the new size.
-            clearok(curscr, TRUE);
+            // Curses has resized its windows; let it settle them now (so a
+            // later key read does not), then draw all of the text screen
+            // afresh at the new size.
+            wnoutrefresh(stdscr);
+            doupdate();
+            readSize();
+            if (presenter) presenter->invalidate();
             present(textScreen, true);
             return std::nullopt;
         }
@@ -553,18 +695,17 @@ std::optional<KeyStroke> TerminalMachine::Terminal::readKey(const TextScreen& te
     return decoder.feedChar(static_cast<char32_t>(value));
 }
 
-// Blocks until input is announced, a signal arrives or `seconds` pass.
-// Returns 1 for input, 0 for time out, -1 for a signal.
-int TerminalMachine::Terminal::waitForInput(double seconds, const sigset_t& waitMask) {
+// Blocks until input is announced, a signal arrives or `seconds` pass; only
+// under a SignalHold. Returns 1 for input, 0 for time out, -1 for a signal.
+int TerminalMachine::Terminal::waitForInput(double seconds, const SignalHold& hold) {
     if (gPendingSignal != 0) return -1;
     seconds = std::max(0.0, seconds);
     timespec timeout{};
     timeout.tv_sec = static_cast<time_t>(seconds);
     timeout.tv_nsec = static_cast<long>((seconds - static_cast<double>(timeout.tv_sec)) * 1e9);
     pollfd input{STDIN_FILENO, POLLIN, 0};
-    // The signals blocked since the last look are let in only while waiting,
-    // so none can slip in between that look and the wait.
-    const int result = ppoll(&input, 1, &timeout, &waitMask);
+    const int result = ppoll(&input, 1, &timeout, &hold.waitMask);
+    quietUntil = {};  // after a wait, the next look reads
     if (result < 0) return -1;
     if (result == 0) return 0;
     if ((input.revents & (POLLERR | POLLNVAL)) != 0 ||
@@ -598,7 +739,7 @@ void TerminalMachine::shutdown() {
 }
 
 int TerminalMachine::videoMode() {
-    if (terminal_->active && COLS < kCols) return 1;  // counts as a 40-column mode
+    if (terminal_->active && terminal_->termCols < kCols) return 1;  // counts as a 40-column mode
     if (terminal_->colours == 0) return 7;
     return 3;
 }
@@ -621,27 +762,14 @@ double TerminalMachine::elapsed() {
 std::optional<KeyStroke> TerminalMachine::waitKeyStroke(double seconds) {
     Terminal& t = *terminal_;
     if (!t.active) return std::nullopt;
-    t.present(screen_, false);
-
-    // Keep the end signals and window changes out until we wait for input.
-    sigset_t blocked;
-    sigemptyset(&blocked);
-    for (int sig : kEndSignals) sigaddset(&blocked, sig);
-    sigaddset(&blocked, SIGWINCH);
-    sigset_t previous;
-    sigprocmask(SIG_BLOCK, &blocked, &previous);
-    struct Unblock {
-        const sigset_t& mask;
-        ~Unblock() { sigprocmask(SIG_SETMASK, &mask, nullptr); }
-    } unblock{previous};
-    sigset_t waitMask = previous;
-    for (int sig : kEndSignals) sigdelset(&waitMask, sig);
-    sigdelset(&waitMask, SIGWINCH);
-
     // A day is as good as forever and keeps the deadline arithmetic finite.
     const double limit = std::clamp(seconds, 0.0, 86400.0);
     const Clock::time_point deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
                                                           std::chrono::duration<double>(limit));
+    // A mere look (the reader polls between the steps of its work) needs no
+    // signal hold; only a wait does.
+    std::optional<SignalHold> hold;
+    if (limit > 0) hold.emplace();
     int deadReads = 0;
     for (;;) {
         if (gPendingSignal != 0) {
@@ -657,14 +785,20 @@ std::optional<KeyStroke> TerminalMachine::waitKeyStroke(double seconds) {
         }
         if (t.decoder.pending()) {
             // An Esc (or the start of a key sequence) with nothing after it.
-            if (t.waitForInput(kEscGraceSeconds, waitMask) == 0) {
+            std::optional<SignalHold> graceHold;
+            if (!hold) graceHold.emplace();
+            if (t.waitForInput(kEscGraceSeconds, hold ? *hold : *graceHold) == 0) {
                 if (auto stroke = t.decoder.flush()) return stroke;
             }
             continue;
         }
+        // Nothing is waiting to be read: the moment to bring the terminal up
+        // to date. Keys typed ahead are handled first, so a run of them (a
+        // held-down key) reaches the terminal as one update.
+        t.present(screen_, false);
         const double remaining = secondsBetween(Clock::now(), deadline);
-        if (remaining <= 0) return std::nullopt;
-        if (t.waitForInput(remaining, waitMask) == 1 && ++deadReads > kDeadReadLimit) {
+        if (remaining <= 0 || !hold) return std::nullopt;
+        if (t.waitForInput(remaining, *hold) == 1 && ++deadReads > kDeadReadLimit) {
             // Input announced again and again with nothing to read: end of file.
             throw TerminalSignal{SIGHUP};
         }

@@ -5,10 +5,13 @@
 // printer of terminal_printer.h.
 //
 // The text screen is the only truth: the terminal gets a copy of it whenever
-// the program is about to wait for a key, and only what changed is sent. A
-// terminal larger than 80 x 25 shows the screen at its top left; a smaller one
-// shows it clipped as long as everything written fits (the 40-column questions
-// of the start), otherwise a short notice until it is made large enough.
+// the program is about to wait for a key and no key is waiting (so keys typed
+// ahead reach the terminal as one update), and only what changed is sent, by
+// the presenter of terminal_presenter.h in the terminal's own control
+// strings; curses sets the terminal up and decodes its keys. A terminal
+// larger than 80 x 25 shows the screen at its top left; a smaller one shows
+// it clipped as long as everything written fits (the 40-column questions of
+// the start), otherwise a short notice until it is made large enough.
 //
 // Ending: SIGTERM, SIGHUP, SIGINT and SIGQUIT only note the signal; the next
 // waitKeyStroke throws TerminalSignal (once per signal received), so the

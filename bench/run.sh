@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# Builds a Release tree of the reader and runs every benchmark:
+#   1. the terminal comparison with less, most and vim -R (pty_bench.py),
+#   2. the in-process scans of the whole book and the presenter (Google Benchmark),
+#   3. the callgrind instruction count of paging through the whole book.
+# Arguments go to pty_bench.py, for example: bash bench/run.sh --repeats 3
+# (`--quick` for a short run). Results also go to <build>/bench-results/.
+# Not part of the tests: nothing here passes or fails on a figure.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+build=${RTAF_BENCH_BUILD:-$top/build-bench}
+results=$build/bench-results
+
+# What the benchmarks need beyond the ordinary build (scripts/setup.sh):
+# the readers compared with, valgrind, Google Benchmark, static curses.
+bash "$top/scripts/setup.sh"
+need=()
+for program in less most vim valgrind python3; do
+    command -v "$program" >/dev/null || need+=("$program")
+done
+[ -f /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)
+if [ ${#need[@]} -gt 0 ]; then
+    echo "Installing: ${need[*]}"
+    if [ "$(id -u)" -eq 0 ]; then
+        apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${need[@]}" ||
+            echo "Could not install ${need[*]}: the comparison runs without what is missing." >&2
+    elif command -v sudo >/dev/null; then
+        sudo apt-get update -qq && sudo DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${need[@]}" ||
+            echo "Could not install ${need[*]}: the comparison runs without what is missing." >&2
+    else
+        echo "Missing (install the Debian packages): ${need[*]}" >&2
+    fi
+fi
+
+# Warnings do not stop this build: GCC 12 at -O3 reports a false overlap in
+# std::string (-Wrestrict) that the test build, at -O2, does not see.
+cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DRTAF_WERROR=OFF -DRTAF_BUILD_TESTS=OFF -DRTAF_BUILD_BENCH=ON >/dev/null
+targets=(RTAF sample_book page_through)
+ninja -C "$build" -t targets all | grep -q '^RTAF_lean:' && targets+=(RTAF_lean)
+[ -f /usr/include/benchmark/benchmark.h ] && targets+=(scan_bench presenter_bench)
+cmake --build "$build" --target "${targets[@]}"
+mkdir -p "$results"
+
+echo "== The reader in an 80 x 25 terminal, beside less, most and vim -R"
+readers=(--rtaf "RTAF=$build/RTAF")
+[ -x "$build/RTAF_lean" ] && readers+=(--rtaf "lean=$build/RTAF_lean")
+python3 "$top/bench/pty_bench.py" "${readers[@]}" --book "$build/book" --json "$results/terminal.json" "$@" |
+    tee "$results/terminal.md"
+
+if [ -x "$build/bench/scan_bench" ]; then
+    echo "== Scans of the whole book inside the process"
+    "$build/bench/scan_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true |
+        tee "$results/scan_bench.txt"
+    echo "== The presenter: one update of the reading view"
+    "$build/bench/presenter_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true |
+        tee "$results/presenter_bench.txt"
+fi
+
+if command -v valgrind >/dev/null; then
+    echo "== Instructions to page through the whole book on the virtual machine (callgrind)"
+    scratch=$(mktemp -d)
+    trap 'rm -rf "$scratch"' EXIT
+    cp "$build/book/"* "$scratch/"
+    valgrind --tool=callgrind --callgrind-out-file="$results/page_through.callgrind" \
+        "$build/bench/page_through" "$scratch" 2>&1 | grep -E "refs|ended" | tee "$results/page_through.txt"
+    callgrind_annotate --inclusive=yes "$results/page_through.callgrind" 2>/dev/null |
+        grep -E "rtaf::runMainLoop|rtaf::showForward|rtaf::TextScreen::scrollRect|rtaf::renderLine" |
+        tee -a "$results/page_through.txt"
+fi
