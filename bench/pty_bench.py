@@ -73,7 +73,6 @@ class Reader:
     def start(self):
         t0 = time.monotonic()
         s = PtySession(self.argv(), self.workdir, self.env)
-        cpu = 0.0
         nbytes, last, met = s.pump(QUIET, 30.0, until=lambda sc: sc.contains(self.marker))
         cpu = s.cpu_seconds()
         return s, {"bytes": nbytes, "wall": (last or met) - t0, "cpu": cpu}
@@ -324,9 +323,8 @@ def find_top_line(text_lines, shown):
 
 
 def run_session(reader, rtaf_top, args, results):
-    s, start = reader.start()
+    s, _ = reader.start()
     rec = results.setdefault(reader.name, {})
-    rec.setdefault("start", []).append(start)
     try:
         reader.to_reading_view(s)
         if isinstance(reader, Rtaf):
@@ -505,16 +503,17 @@ def main():
     ap.add_argument("--ops", type=int, default=25, help="timed steps of each paging kind per session")
     ap.add_argument("--searches", type=int, default=2, help="searches of each kind per session")
     ap.add_argument("--idle", type=float, default=10.0, help="seconds of idle measured per session")
+    ap.add_argument("--starts", type=int, default=15, help="starts of each reader to the first screen")
     ap.add_argument("--peers", default="less,most,vim", help="comma-separated, or empty for none")
     ap.add_argument("--json", help="write the medians and raw samples here")
     ap.add_argument("--quick", action="store_true", help="a short run: 2 runs, 10 steps, 1 search, 3 s idle")
     args = ap.parse_args()
     if args.quick:
-        args.repeats, args.ops, args.searches, args.idle = 2, 10, 1, 3.0
+        args.repeats, args.ops, args.searches, args.idle, args.starts = 2, 10, 1, 3.0, 5
 
     variants = []
-    for i, spec in enumerate(args.rtaf):
-        name, _, path = spec.rpartition("=")
+    for i, choice in enumerate(args.rtaf):
+        name, _, path = choice.rpartition("=")
         variants.append((name or ("RTAF" if i == 0 else "RTAF-%d" % (i + 1)), path))
     rtaf_names = [n for n, _ in variants]
     peers = [p for p in args.peers.split(",") if p]
@@ -550,6 +549,15 @@ def main():
         makers[n] = (lambda r: lambda: r)(rtafs[n])
     top = rtaf_top_line(rtafs[rtaf_names[0]], text_lines)
     results = {}
+    # The first screen: many quick starts, the readers taking turns.
+    for i in range(args.starts):
+        for name in readers:
+            reader = makers[name]()
+            sys.stderr.write("\r%s, start %d of %d   " % (name, i + 1, args.starts))
+            sys.stderr.flush()
+            s, start = reader.start()
+            results.setdefault(name, {}).setdefault("start", []).append(start)
+            reader.quit(s)
     for rep in range(args.repeats):
         for name in readers:  # interleaved, so a busy moment hits all alike
             try:
@@ -564,9 +572,9 @@ def main():
     table = summarise(results, readers, rtaf_names)
     notes = [
         "Medians over %d runs per reader (%d steps of each paging kind, %d searches of each kind "
-        "per run); wall time from the key to the last byte (RTAF's searches: to 'Search completed' "
-        "on the screen); %.1f s idle per run. Window top at plain-text line %d for all readers."
-        % (args.repeats, args.ops, args.searches, args.idle, top),
+        "per run) and %d starts; wall time from the key to the last byte (RTAF's searches: to "
+        "'Search completed' on the screen); %.1f s idle per run. Window top at plain-text line %d "
+        "for all readers." % (args.repeats, args.ops, args.searches, args.starts, args.idle, top),
     ]
     for n in rtaf_names:
         if "no F2" in rtafs[n].notes:
