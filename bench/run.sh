@@ -36,7 +36,7 @@ fi
 # std::string (-Wrestrict) that the test build, at -O2, does not see.
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DRTAF_WERROR=OFF -DRTAF_BUILD_TESTS=OFF -DRTAF_BUILD_BENCH=ON >/dev/null
 targets=(RTAF sample_book page_through)
-ninja -C "$build" -t targets all | grep -q '^RTAF_lean:' && targets+=(RTAF_lean)
+ninja -C "$build" -t targets all | grep '^RTAF_lean:' >/dev/null && targets+=(RTAF_lean)
 [ -f /usr/include/benchmark/benchmark.h ] && targets+=(scan_bench presenter_bench)
 cmake --build "$build" --target "${targets[@]}"
 mkdir -p "$results"

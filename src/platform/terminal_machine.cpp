@@ -81,27 +81,6 @@ bool isBlankGlyph(std::uint8_t ch) {
     return ch == 0 || ch == ' ' || ch == 255;
 }
 
-// Keeps the end signals and window changes out until the program waits for
-// input, and lets them in only while it waits, so none can slip in between
-// the last look for them and the wait.
-struct SignalHold {
-    sigset_t previous;
-    sigset_t waitMask;
-    SignalHold() {
-        sigset_t blocked;
-        sigemptyset(&blocked);
-        for (int sig : kEndSignals) sigaddset(&blocked, sig);
-        sigaddset(&blocked, SIGWINCH);
-        sigprocmask(SIG_BLOCK, &blocked, &previous);
-        waitMask = previous;
-        for (int sig : kEndSignals) sigdelset(&waitMask, sig);
-        sigdelset(&waitMask, SIGWINCH);
-    }
-    ~SignalHold() { sigprocmask(SIG_SETMASK, &previous, nullptr); }
-    SignalHold(const SignalHold&) = delete;
-    SignalHold& operator=(const SignalHold&) = delete;
-};
-
 int positiveNumber(const char* text) {
     if (text == nullptr) return 0;
     char* end = nullptr;
@@ -218,7 +197,7 @@ std::optional<NamedKey> namedKeyOf(int code) {
 
 struct TerminalMachine::Terminal {
     struct Glyph {
-        char32_t ch = U' ';
+        std::uint16_t ch = U' ';  // every glyph of code page 437 lies below U+10000
         bool lineGraphics = false;  // drawn from the terminal's alternate character set
     };
 
@@ -233,8 +212,8 @@ struct TerminalMachine::Terminal {
     std::array<Glyph, 256> glyphs{};
     // The look parts of each attribute byte: the style of a glyph, the style
     // of a blank, and whether every glyph shows as a blank.
-    std::array<std::uint32_t, 256> styles{};
-    std::array<std::uint32_t, 256> blankStyles{};
+    std::array<std::uint16_t, 256> styles{};
+    std::array<std::uint16_t, 256> blankStyles{};
     std::array<bool, 256> invisible{};
     KeyDecoder decoder;
     std::unordered_map<int, NamedKey> extraKeys;  // codes curses assigns to modified keys
@@ -271,6 +250,11 @@ struct TerminalMachine::Terminal {
     std::array<struct sigaction, kEndSignals.size()> savedEndActions{};
     struct sigaction savedPipeAction {};
     bool signalsInstalled = false;
+    // The end signals and window changes are held back except while the
+    // reader waits for input (the wait lets them in), so none can slip in
+    // between the last look for them and the wait.
+    sigset_t savedMask{};
+    sigset_t waitMask{};
 
     void open();
     void close(const TextScreen& screen);
@@ -290,7 +274,7 @@ struct TerminalMachine::Terminal {
     void send(const std::string& bytes);
 
     std::optional<KeyStroke> readKey(const TextScreen& screen, bool& gotInput);
-    int waitForInput(double seconds, const SignalHold& hold);
+    int waitForInput(double seconds);
 };
 
 // --- start and end -------------------------------------------------------
@@ -425,11 +409,21 @@ void TerminalMachine::Terminal::installSignals() {
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
     sigaction(SIGPIPE, &ignore, &savedPipeAction);
+    sigset_t held;
+    sigemptyset(&held);
+    for (int sig : kEndSignals) sigaddset(&held, sig);
+    sigaddset(&held, SIGWINCH);
+    sigprocmask(SIG_BLOCK, &held, &savedMask);
+    waitMask = savedMask;
+    for (int sig : kEndSignals) sigdelset(&waitMask, sig);
+    sigdelset(&waitMask, SIGWINCH);
     signalsInstalled = true;
 }
 
 void TerminalMachine::Terminal::restoreSignals() {
     if (!signalsInstalled) return;
+    // Held signals arrive now, while they are still only noted.
+    sigprocmask(SIG_SETMASK, &savedMask, nullptr);
     for (std::size_t i = 0; i < kEndSignals.size(); ++i)
         sigaction(kEndSignals[i], &savedEndActions[i], nullptr);
     sigaction(SIGPIPE, &savedPipeAction, nullptr);
@@ -440,13 +434,13 @@ void TerminalMachine::Terminal::buildGlyphs() {
     for (int b = 0; b < 256; ++b) {
         const auto byte = static_cast<std::uint8_t>(b);
         Glyph& glyph = glyphs[static_cast<std::size_t>(b)];
-        glyph.ch = static_cast<char32_t>(asciiFallback(byte));
+        glyph.ch = static_cast<std::uint16_t>(asciiFallback(byte));
         glyph.lineGraphics = false;
         if (utf8) {
             const char32_t u = byte == 255 ? U' ' : cp437ToUnicode(byte);
             // A glyph the terminal would draw in other than one column would
             // shift the rest of its row; those few keep their ASCII stand-in.
-            if (::wcwidth(static_cast<wchar_t>(u)) == 1) glyph.ch = u;
+            if (::wcwidth(static_cast<wchar_t>(u)) == 1 && u <= 0xFFFF) glyph.ch = static_cast<std::uint16_t>(u);
             continue;
         }
         chtype line = 0;
@@ -491,7 +485,7 @@ void TerminalMachine::Terminal::buildGlyphs() {
         // curses' own ASCII substitutes when it has none.
         const chtype text = line & A_CHARTEXT;
         if (text >= 32 && text < 127) {
-            glyph.ch = static_cast<char32_t>(text);
+            glyph.ch = static_cast<std::uint16_t>(text);
             glyph.lineGraphics = (line & A_ALTCHARSET) != 0;
         }
     }
@@ -500,8 +494,8 @@ void TerminalMachine::Terminal::buildGlyphs() {
 void TerminalMachine::Terminal::buildStyles() {
     for (int a = 0; a < 256; ++a) {
         const TerminalStyle style = terminalStyleOf(static_cast<std::uint8_t>(a), colours);
-        styles[static_cast<std::size_t>(a)] =
-            cellstyle::make(style.foreground, style.background, style.bold, style.blink, style.reverse);
+        styles[static_cast<std::size_t>(a)] = static_cast<std::uint16_t>(
+            cellstyle::make(style.foreground, style.background, style.bold, style.blink, style.reverse));
         blankStyles[static_cast<std::size_t>(a)] = Look::of(U' ', styles[static_cast<std::size_t>(a)]).style;
         invisible[static_cast<std::size_t>(a)] = style.invisible;
     }
@@ -587,7 +581,8 @@ void TerminalMachine::Terminal::wantCells(const TextScreen& textScreen, int rows
             if (glyph.ch == U' ' && !glyph.lineGraphics) {
                 out[c] = Look{U' ', blankStyles[cell.attr]};
             } else {
-                out[c] = Look{glyph.ch, styles[cell.attr] | (glyph.lineGraphics ? cellstyle::kLineGraphics : 0u)};
+                out[c] = Look{glyph.ch, static_cast<std::uint16_t>(styles[cell.attr] |
+                                                                    (glyph.lineGraphics ? cellstyle::kLineGraphics : 0u))};
             }
         }
     }
@@ -695,16 +690,16 @@ std::optional<KeyStroke> TerminalMachine::Terminal::readKey(const TextScreen& te
     return decoder.feedChar(static_cast<char32_t>(value));
 }
 
-// Blocks until input is announced, a signal arrives or `seconds` pass; only
-// under a SignalHold. Returns 1 for input, 0 for time out, -1 for a signal.
-int TerminalMachine::Terminal::waitForInput(double seconds, const SignalHold& hold) {
+// Blocks until input is announced, a signal arrives or `seconds` pass.
+// Returns 1 for input, 0 for time out, -1 for a signal.
+int TerminalMachine::Terminal::waitForInput(double seconds) {
     if (gPendingSignal != 0) return -1;
     seconds = std::max(0.0, seconds);
     timespec timeout{};
     timeout.tv_sec = static_cast<time_t>(seconds);
     timeout.tv_nsec = static_cast<long>((seconds - static_cast<double>(timeout.tv_sec)) * 1e9);
     pollfd input{STDIN_FILENO, POLLIN, 0};
-    const int result = ppoll(&input, 1, &timeout, &hold.waitMask);
+    const int result = ppoll(&input, 1, &timeout, &waitMask);
     quietUntil = {};  // after a wait, the next look reads
     if (result < 0) return -1;
     if (result == 0) return 0;
@@ -766,10 +761,6 @@ std::optional<KeyStroke> TerminalMachine::waitKeyStroke(double seconds) {
     const double limit = std::clamp(seconds, 0.0, 86400.0);
     const Clock::time_point deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
                                                           std::chrono::duration<double>(limit));
-    // A mere look (the reader polls between the steps of its work) needs no
-    // signal hold; only a wait does.
-    std::optional<SignalHold> hold;
-    if (limit > 0) hold.emplace();
     int deadReads = 0;
     for (;;) {
         if (gPendingSignal != 0) {
@@ -785,9 +776,7 @@ std::optional<KeyStroke> TerminalMachine::waitKeyStroke(double seconds) {
         }
         if (t.decoder.pending()) {
             // An Esc (or the start of a key sequence) with nothing after it.
-            std::optional<SignalHold> graceHold;
-            if (!hold) graceHold.emplace();
-            if (t.waitForInput(kEscGraceSeconds, hold ? *hold : *graceHold) == 0) {
+            if (t.waitForInput(kEscGraceSeconds) == 0) {
                 if (auto stroke = t.decoder.flush()) return stroke;
             }
             continue;
@@ -797,8 +786,8 @@ std::optional<KeyStroke> TerminalMachine::waitKeyStroke(double seconds) {
         // held-down key) reaches the terminal as one update.
         t.present(screen_, false);
         const double remaining = secondsBetween(Clock::now(), deadline);
-        if (remaining <= 0 || !hold) return std::nullopt;
-        if (t.waitForInput(remaining, *hold) == 1 && ++deadReads > kDeadReadLimit) {
+        if (remaining <= 0) return std::nullopt;
+        if (t.waitForInput(remaining) == 1 && ++deadReads > kDeadReadLimit) {
             // Input announced again and again with nothing to read: end of file.
             throw TerminalSignal{SIGHUP};
         }

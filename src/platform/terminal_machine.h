@@ -15,7 +15,8 @@
 //
 // Ending: SIGTERM, SIGHUP, SIGINT and SIGQUIT only note the signal; the next
 // waitKeyStroke throws TerminalSignal (once per signal received), so the
-// program unwinds to main() like any other end. A terminal that goes away
+// program unwinds to main() like any other end. These signals and window
+// changes are held back except while waitKeyStroke waits for input. A terminal that goes away
 // (end of input) is reported the same way as SIGHUP. shutdown(), or the
 // destructor, gives the terminal back in its normal modes with the last screen
 // left on it and the cursor on a fresh line below.

@@ -10,8 +10,9 @@
 // repeat, the end of a row as one erase. When rows of the wanted screen are
 // rows of the shown one moved up or down, they go out as one terminal scroll
 // of a region and only the new rows are drawn; when a block of rows is
-// replaced it is scrolled out blank first. Each way is tried on a copy and
-// the shortest output wins, so a choice never costs more than drawing.
+// replaced it is scrolled out blank first. The likely ways are each tried on
+// a copy and the shortest output wins; plain drawing is among them unless
+// moved rows explain nearly all of the change.
 //
 // The control strings come from the caller (terminfo, in the terminal
 // machine), parameterised ones as functions; a missing one is empty and the
@@ -62,13 +63,14 @@ constexpr std::uint32_t withBackground(std::uint32_t style, int background) {
 }
 }  // namespace cellstyle
 
-// What one terminal cell shows.
+// What one terminal cell shows: a glyph (of Unicode's first 65,536, where
+// every glyph of the text screen lies) and its style, in four bytes, so that
+// whole screens compare and move quickly.
 struct Look {
-    char32_t ch = U' ';
-    std::uint32_t style = cellstyle::make(-1, -1, false, false, false);
-    // One comparison of both halves: looks are compared by the thousand.
+    std::uint16_t ch = U' ';
+    std::uint16_t style = cellstyle::make(-1, -1, false, false, false);
     bool operator==(const Look& other) const {
-        return std::bit_cast<std::uint64_t>(*this) == std::bit_cast<std::uint64_t>(other);
+        return std::bit_cast<std::uint32_t>(*this) == std::bit_cast<std::uint32_t>(other);
     }
 
     // Blanks that look alike compare equal: a blank shows only its
@@ -79,11 +81,11 @@ struct Look {
             style &= (style & kReverse) ? ~kBlink : (31u << 5);
             if ((style & kReverse) == 0) style |= kDefaultColour;
         }
-        return Look{ch, style};
+        return Look{static_cast<std::uint16_t>(ch <= 0xFFFF ? ch : U'?'), static_cast<std::uint16_t>(style)};
     }
     bool blank() const { return ch == U' ' && (style & cellstyle::kLineGraphics) == 0; }
 };
-static_assert(sizeof(Look) == 8, "rows of looks are compared as bytes");
+static_assert(sizeof(Look) == 4, "rows of looks are compared as bytes");
 
 class TerminalPresenter {
   public:
@@ -157,12 +159,12 @@ class TerminalPresenter {
                        bool cursorVisible) {
         if (rows <= 0 || cols <= 0 || wanted.size() != static_cast<std::size_t>(rows * cols)) return {};
         if (rows != s_.rows || cols != s_.cols) {
-            const State old = s_;
+            const int cursorShown = s_.cursorShown;
             s_ = State{};
             s_.rows = rows;
             s_.cols = cols;
             s_.shown.assign(static_cast<std::size_t>(rows * cols), kUnknown);
-            s_.cursorShown = old.cursorShown;
+            s_.cursorShown = cursorShown;
         }
         s_.rowHash.resize(static_cast<std::size_t>(rows));
         s_.hashKnown.resize(static_cast<std::size_t>(rows), 0);
@@ -278,7 +280,8 @@ class TerminalPresenter {
         return it->second;
     }
 
-    static constexpr Look kUnknown{static_cast<char32_t>(0xFFFFFFFF), 0xFFFFFFFF};
+    // No real look has this style.
+    static constexpr Look kUnknown{0xFFFF, 0xFFFF};
     static constexpr std::uint32_t kUnknownStyle = 0xFFFFFFFF;
 
     struct State {
@@ -307,23 +310,20 @@ class TerminalPresenter {
         const Look* row(int r) const { return wanted.data() + static_cast<std::ptrdiff_t>(r) * cols; }
     };
 
-    // Four independent lanes keep the multiplier busy.
+    // Two looks at a time, in four independent lanes that keep the
+    // multiplier busy.
     static std::uint64_t hashRow(const Look* row, int cols) {
         constexpr std::uint64_t kPrime = 0x100000001b3ull;
         std::uint64_t lane[4] = {0xcbf29ce484222325ull, 0x84222325cbf29ce4ull, 0x9e3779b97f4a7c15ull, 1};
         int c = 0;
-        for (; c + 4 <= cols; c += 4) {
+        for (; c + 8 <= cols; c += 8) {
             for (int k = 0; k < 4; ++k) {
                 std::uint64_t v;
-                std::memcpy(&v, &row[c + k], sizeof v);
+                std::memcpy(&v, &row[c + 2 * k], sizeof v);
                 lane[k] = (lane[k] ^ v) * kPrime;
             }
         }
-        for (; c < cols; ++c) {
-            std::uint64_t v;
-            std::memcpy(&v, &row[c], sizeof v);
-            lane[0] = (lane[0] ^ v) * kPrime;
-        }
+        for (; c < cols; ++c) lane[0] = (lane[0] ^ std::bit_cast<std::uint32_t>(row[c])) * kPrime;
         std::uint64_t h = lane[0];
         for (int k = 1; k < 4; ++k) h = (h ^ (h >> 29) ^ lane[k]) * kPrime;
         return h ^ (h >> 32);

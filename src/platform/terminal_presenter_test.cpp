@@ -92,7 +92,7 @@ class FakeTerminal {
     }
     // Scribbles over everything, as another program might.
     void garble(std::mt19937& random) {
-        for (Look& look : cells_) look = Look{U'#', make(static_cast<int>(random() % 8), 3, false, false, false)};
+        for (Look& look : cells_) look = Look::of(U'#', make(static_cast<int>(random() % 8), 3, false, false, false));
         style_ = make(2, 5, true, false, true);
         graphics_ = true;
         row_ = static_cast<int>(random() % static_cast<unsigned>(rows_));
