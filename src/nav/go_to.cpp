@@ -14,6 +14,7 @@
 #include "session/program_end.h"
 #include "session/session.h"
 #include "text/book_file.h"
+#include "text/capitals.h"
 #include "text/line_render.h"
 
 namespace rtaf {
@@ -55,12 +56,6 @@ constexpr BoxLayout kWideBox{2, 50, 18};
 // The area saved and restored around every go-to box.
 constexpr int kRegionHeight = 3;
 constexpr int kRegionWidth = 50;
-
-void foldToCapitals(std::string& bytes) {
-    for (char& c : bytes) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-}
 
 bool isMarkEnd(std::string_view bytes, std::size_t q, std::size_t patternLength) {
     if (static_cast<unsigned char>(bytes[q]) != kPageMark || q + 1 < patternLength) return false;

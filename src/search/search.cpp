@@ -17,6 +17,7 @@
 #include "session/program_end.h"
 #include "session/session.h"
 #include "text/book_file.h"
+#include "text/capitals.h"
 #include "text/line_render.h"
 
 namespace rtaf {
@@ -301,11 +302,7 @@ private:
         if (!readBytesAt(s_.bookFile.get(), from, kBlockLength, s_.textBlock)) {
             throw ProgramEnd{1, fileErrorMessage("cannot read the book file", kBookFileName, errno)};
         }
-        if (foldText_) {
-            for (char& c : s_.textBlock) {
-                if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-            }
-        }
+        if (foldText_) foldToCapitals(s_.textBlock);
     }
 
     // Fills in the page and line of the hit at index h, or returns the
@@ -437,11 +434,7 @@ void searchBook(Session& s, int& searchMode) {
         std::string pattern;
         inputField(s, pattern, kPatternLength);
         if (pattern.empty()) break;
-        if (anyMatch) {
-            for (char& c : pattern) {
-                if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-            }
-        }
+        if (anyMatch) foldToCapitals(pattern);
 
         holdClockEvent(s);
         showProgress(s, " W", "orking... ");
