@@ -29,7 +29,16 @@ void TextScreen::setColour(int foreground, int background) {
 }
 
 void TextScreen::write(std::string_view text) {
-    for (char c : text) writeChar(static_cast<std::uint8_t>(c));
+    // As writeChar for each character, a row's worth at a time.
+    while (!text.empty()) {
+        if (cursorCol_ > kCols) newLine();
+        const std::size_t count = std::min(text.size(), static_cast<std::size_t>(kCols - cursorCol_ + 1));
+        Cell* out = &cells_[static_cast<std::size_t>(cursorRow_ - 1)][static_cast<std::size_t>(cursorCol_ - 1)];
+        for (std::size_t i = 0; i < count; ++i) out[i] = Cell{static_cast<std::uint8_t>(text[i]), attribute_};
+        cursorCol_ += static_cast<int>(count);
+        text.remove_prefix(count);
+        ++version_;
+    }
 }
 
 void TextScreen::writeChar(std::uint8_t ch) {
@@ -77,23 +86,22 @@ void TextScreen::scrollRect(int top, int left, int bottom, int right, int lines,
     if (top > bottom || left > right) return;
     const int height = bottom - top + 1;
     const Cell blank{' ', attr};
-    int n = lines < 0 ? -lines : lines;
+    const auto width = static_cast<std::size_t>(right - left + 1);
+    // Row by row, as whole runs of cells: a window scroll is done on every
+    // line the reader steps.
+    const auto run = [&](int row) { return cells_[static_cast<std::size_t>(row - 1)].data() + (left - 1); };
+    const auto blankRows = [&](int from, int to) {
+        for (int r = from; r <= to; ++r) std::fill_n(run(r), width, blank);
+    };
+    const int n = lines < 0 ? -lines : lines;
     if (n == 0 || n >= height) {
-        for (int r = top; r <= bottom; ++r)
-            for (int c = left; c <= right; ++c) cells_[r - 1][c - 1] = blank;
-        ++version_;
-        return;
-    }
-    if (lines > 0) {
-        for (int r = top; r <= bottom - n; ++r)
-            for (int c = left; c <= right; ++c) cells_[r - 1][c - 1] = cells_[r - 1 + n][c - 1];
-        for (int r = bottom - n + 1; r <= bottom; ++r)
-            for (int c = left; c <= right; ++c) cells_[r - 1][c - 1] = blank;
+        blankRows(top, bottom);
+    } else if (lines > 0) {
+        for (int r = top; r <= bottom - n; ++r) std::copy_n(run(r + n), width, run(r));
+        blankRows(bottom - n + 1, bottom);
     } else {
-        for (int r = bottom; r >= top + n; --r)
-            for (int c = left; c <= right; ++c) cells_[r - 1][c - 1] = cells_[r - 1 - n][c - 1];
-        for (int r = top; r < top + n; ++r)
-            for (int c = left; c <= right; ++c) cells_[r - 1][c - 1] = blank;
+        for (int r = bottom; r >= top + n; --r) std::copy_n(run(r - n), width, run(r));
+        blankRows(top, top + n - 1);
     }
     ++version_;
 }

@@ -61,5 +61,34 @@ TEST(TextScreen, RectangleScrollMovesRowsAndFillsWithAttribute) {
     for (int r = 2; r <= 4; ++r) EXPECT_EQ(screen.at(r, 2).ch, ' ');
 }
 
+// Writing a text at once leaves the screen as writing it character by
+// character does: wraps, window scrolls and the last row's scroll included.
+TEST(TextScreen, WritingATextEqualsWritingItsCharacters) {
+    struct Case {
+        int top, bottom, row, col;
+        std::size_t length;
+    } cases[] = {{1, 25, 1, 1, 0}, {2, 24, 24, 75, 200}, {1, 25, 25, 1, 81}, {5, 9, 3, 40, 900}, {1, 25, 10, 80, 1}};
+    for (const auto& c : cases) {
+        TextScreen whole;
+        TextScreen single;
+        for (TextScreen* screen : {&whole, &single}) {
+            screen->setWindow(c.top, c.bottom);
+            screen->setCursor(c.row, c.col);
+            screen->setColour(14, 1);
+        }
+        std::string text;
+        for (std::size_t i = 0; i < c.length; ++i) text.push_back(static_cast<char>('!' + i % 90));
+        whole.write(text);
+        for (char ch : text) single.writeChar(static_cast<std::uint8_t>(ch));
+        for (int r = 1; r <= TextScreen::kRows; ++r) {
+            for (int col = 1; col <= TextScreen::kCols; ++col) {
+                ASSERT_EQ(whole.at(r, col), single.at(r, col)) << "row " << r << " column " << col;
+            }
+        }
+        EXPECT_EQ(whole.cursorRow(), single.cursorRow());
+        EXPECT_EQ(whole.cursorCol(), single.cursorCol());
+    }
+}
+
 }  // namespace
 }  // namespace rtaf
