@@ -11,7 +11,7 @@ run as a whole the first screen after start, ten quiet seconds in the reading
 view and the peak resident memory (VmHWM). Operations repeat and the table
 gives medians, with the ratio RTAF / best peer.
 
-Usage: pty_bench.py --rtaf build/RTAF [--rtaf static=build/RTAF_static] --book build/book
+Usage: pty_bench.py --rtaf build/RTAF [--rtaf other=path/to/RTAF] --book build/book
                     [--repeats 5] [--ops 25] [--searches 2] [--idle 10] [--peers less,most,vim]
 """
 

@@ -12,7 +12,7 @@ build=${RTAF_BENCH_BUILD:-$top/build-bench}
 results=$build/bench-results
 
 # What the benchmarks need beyond the ordinary build (scripts/setup.sh):
-# the readers compared with, valgrind, Google Benchmark, static curses.
+# the readers compared with, valgrind, Google Benchmark.
 bash "$top/scripts/setup.sh"
 need=()
 for program in less most vim valgrind python3; do
@@ -36,15 +36,12 @@ fi
 # std::string (-Wrestrict) that the test build, at -O2, does not see.
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DRTAF_WERROR=OFF -DRTAF_BUILD_TESTS=OFF -DRTAF_BUILD_BENCH=ON >/dev/null
 targets=(RTAF sample_book page_through)
-ninja -C "$build" -t targets all | grep '^RTAF_lean:' >/dev/null && targets+=(RTAF_lean)
 [ -f /usr/include/benchmark/benchmark.h ] && targets+=(scan_bench presenter_bench)
 cmake --build "$build" --target "${targets[@]}"
 mkdir -p "$results"
 
 echo "== The reader in an 80 x 25 terminal, beside less, most and vim -R"
-readers=(--rtaf "RTAF=$build/RTAF")
-[ -x "$build/RTAF_lean" ] && readers+=(--rtaf "lean=$build/RTAF_lean")
-python3 "$top/bench/pty_bench.py" "${readers[@]}" --book "$build/book" --json "$results/terminal.json" "$@" |
+python3 "$top/bench/pty_bench.py" --rtaf "RTAF=$build/RTAF" --book "$build/book" --json "$results/terminal.json" "$@" |
     tee "$results/terminal.md"
 
 if [ -x "$build/bench/scan_bench" ]; then

@@ -11,7 +11,6 @@
 #include <array>
 #include <chrono>
 #include <clocale>
-#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -28,6 +27,7 @@
 #include "platform/terminal_presenter.h"
 #include "platform/terminal_printer.h"
 #include "platform/terminal_style.h"
+#include "platform/whole_number.h"
 
 // Last: curses defines macros; with these two we get the wide-character
 // functions and no function-like macros that could hit our own names.
@@ -747,7 +747,7 @@ double TerminalMachine::timeOfDay() {
     const double seconds =
         local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + now.tv_nsec / 1e9;
     // The PC clock only moves in whole ticks.
-    return std::floor(seconds * kTicksPerSecond) / kTicksPerSecond;
+    return floorOf(seconds * kTicksPerSecond) / kTicksPerSecond;
 }
 
 double TerminalMachine::elapsed() {

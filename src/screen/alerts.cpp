@@ -1,10 +1,10 @@
 #include "screen/alerts.h"
 
-#include <cmath>
 
 #include "screen/colours.h"
 #include "screen/output.h"
 #include "session/session.h"
+#include "platform/whole_number.h"
 
 namespace rtaf {
 
@@ -13,7 +13,7 @@ constexpr double kSecondsPerDay = 86400.0;
 constexpr double kQuietAlertSeconds = 3.0;
 
 int randomWhole(Session& s, int range) {
-    return static_cast<int>(std::floor(s.randomFraction() * range));
+    return static_cast<int>(floorOf(s.randomFraction() * range));
 }
 }  // namespace
 

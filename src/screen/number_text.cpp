@@ -1,6 +1,6 @@
 #include "screen/number_text.h"
 
-#include <cmath>
+#include "platform/whole_number.h"
 
 namespace rtaf {
 
@@ -27,7 +27,12 @@ long long numericValue(std::string_view text) {
 }
 
 long long roundHalfEven(double value) {
-    return static_cast<long long>(std::nearbyint(value));  // default rounding mode: to even
+    const double below = floorOf(value);
+    const auto whole = static_cast<long long>(below);
+    const double rest = value - below;
+    if (rest > 0.5) return whole + 1;
+    if (rest < 0.5) return whole;
+    return whole % 2 == 0 ? whole : whole + 1;
 }
 
 int halfToEven(int value) {

@@ -1,6 +1,5 @@
 #include "session/clock.h"
 
-#include <cmath>
 #include <cstdio>
 
 #include "bookmarks/quit_dialog.h"
@@ -9,6 +8,7 @@
 #include "screen/number_text.h"
 #include "screen/output.h"
 #include "session/session.h"
+#include "platform/whole_number.h"
 
 namespace rtaf {
 
@@ -36,7 +36,7 @@ void installTraps(Session& s) {
 }
 
 std::string timeOfDayText(double secondsSinceMidnight) {
-    long total = static_cast<long>(std::floor(secondsSinceMidnight)) % 86400;
+    long total = static_cast<long>(floorOf(secondsSinceMidnight)) % 86400;
     if (total < 0) total += 86400;
     char text[16];
     std::snprintf(text, sizeof text, "%02ld:%02ld:%02ld", total / 3600, (total / 60) % 60, total % 60);

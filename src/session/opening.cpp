@@ -1,7 +1,6 @@
 #include "session/opening.h"
 
 #include <cerrno>
-#include <cmath>
 
 #include "bookmarks/bookmark_file.h"
 #include "platform/file.h"
@@ -17,6 +16,7 @@
 #include "session/session.h"
 #include "text/book_file.h"
 #include "text/page_view.h"
+#include "platform/whole_number.h"
 
 namespace rtaf {
 
@@ -121,8 +121,8 @@ void showTitleScreen(Session& s) {
     int col = 0;
     for (;;) {
         do {
-            row = static_cast<int>(std::floor(s.randomFraction() * 21)) + 4;
-            col = static_cast<int>(std::floor(s.randomFraction() * 70)) + 5;
+            row = static_cast<int>(floorOf(s.randomFraction() * 21)) + 4;
+            col = static_cast<int>(floorOf(s.randomFraction() * 70)) + 5;
         } while (row < 2 || row > 22 || col < 5 || col > 75);
         setColours(s, scheme::kStar);
         waitOrKey(s, 0.725);
