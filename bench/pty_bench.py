@@ -484,7 +484,7 @@ def machine_facts():
 
 def peer_versions():
     v = {}
-    for prog, arg in (("less", "--version"), ("most", "-V"), ("vim", "--version")):
+    for prog, arg in (("less", "--version"), ("most", "--version"), ("vim", "--version")):
         try:
             done = subprocess.run([prog, arg], capture_output=True, text=True, timeout=5)
             out = (done.stdout or done.stderr).strip()

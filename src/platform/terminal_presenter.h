@@ -310,22 +310,33 @@ class TerminalPresenter {
         const Look* row(int r) const { return wanted.data() + static_cast<std::ptrdiff_t>(r) * cols; }
     };
 
-    // Two looks at a time, in four independent lanes that keep the
-    // multiplier busy.
+    // Eight bytes (two looks) at a time, in four independent lanes that keep
+    // the multiplier busy. Rows found alike by their hashes are compared in
+    // full before anything relies on it.
     static std::uint64_t hashRow(const Look* row, int cols) {
         constexpr std::uint64_t kPrime = 0x100000001b3ull;
-        std::uint64_t lane[4] = {0xcbf29ce484222325ull, 0x84222325cbf29ce4ull, 0x9e3779b97f4a7c15ull, 1};
-        int c = 0;
-        for (; c + 8 <= cols; c += 8) {
-            for (int k = 0; k < 4; ++k) {
-                std::uint64_t v;
-                std::memcpy(&v, &row[c + 2 * k], sizeof v);
-                lane[k] = (lane[k] ^ v) * kPrime;
-            }
+        const auto* bytes = reinterpret_cast<const unsigned char*>(row);
+        const std::size_t size = sizeof(Look) * static_cast<std::size_t>(cols);
+        const auto word = [bytes](std::size_t at) {
+            std::uint64_t v;
+            std::memcpy(&v, bytes + at, sizeof v);
+            return v;
+        };
+        std::uint64_t a = 0xcbf29ce484222325ull, b = 0x84222325cbf29ce4ull, c = 0x9e3779b97f4a7c15ull, d = 1;
+        std::size_t i = 0;
+        for (; i + 32 <= size; i += 32) {
+            a = (a ^ word(i)) * kPrime;
+            b = (b ^ word(i + 8)) * kPrime;
+            c = (c ^ word(i + 16)) * kPrime;
+            d = (d ^ word(i + 24)) * kPrime;
         }
-        for (; c < cols; ++c) lane[0] = (lane[0] ^ std::bit_cast<std::uint32_t>(row[c])) * kPrime;
-        std::uint64_t h = lane[0];
-        for (int k = 1; k < 4; ++k) h = (h ^ (h >> 29) ^ lane[k]) * kPrime;
+        for (; i < size; i += sizeof(Look)) {
+            std::uint32_t v;
+            std::memcpy(&v, bytes + i, sizeof v);
+            a = (a ^ v) * kPrime;
+        }
+        std::uint64_t h = a;
+        for (const std::uint64_t lane : {b, c, d}) h = (h ^ (h >> 29) ^ lane) * kPrime;
         return h ^ (h >> 32);
     }
 
