@@ -383,6 +383,38 @@ class TerminalPresenter {
         return cellstyle::make(-1, -1, false, false, false);
     }
 
+    // The run of wanted rows that are shown rows `distance` further down (up
+    // when negative) and would otherwise be drawn most; taken as `best` when
+    // it gains more rows than `bestGain`.
+    static void tryDistance(const Work& w, int distance, int& bestGain, Plan& best) {
+        const int rows = w.rows;
+        const int dir = distance > 0 ? 1 : -1;
+        const int k = std::abs(distance);
+        int runStart = -1;
+        int gain = 0;
+        for (int r = 0; r <= rows; ++r) {
+            const int from = r + distance;
+            const bool match = r < rows && from >= 0 && from < rows &&
+                               w.wantedHash[static_cast<std::size_t>(r)] == w.shownHash[static_cast<std::size_t>(from)];
+            if (match) {
+                if (runStart < 0) {
+                    runStart = r;
+                    gain = 0;
+                }
+                if (!w.rowSame[static_cast<std::size_t>(r)]) ++gain;
+                continue;
+            }
+            if (runStart >= 0 && gain > bestGain) {
+                bestGain = gain;
+                best.kind = Plan::Kind::Scroll;
+                best.lines = distance;
+                best.top = dir > 0 ? runStart : runStart - k;
+                best.bottom = dir > 0 ? r - 1 + k : r - 1;
+            }
+            runStart = -1;
+        }
+    }
+
     // `drawToo` tells whether drawing without a scroll first could still be
     // the shortest way.
     std::vector<Plan> candidates(const Work& w, int differing, bool& drawToo) const {
@@ -392,57 +424,36 @@ class TerminalPresenter {
                                (!c_.scrollBack.empty() || scrollBackBy_);
         int bestGain = 0;
         if (canScroll) {
-            // Rows that moved: the run of wanted rows found `k` rows lower
-            // (a scroll up) or higher (down) in what is shown that would
-            // otherwise be drawn most. Only distances at which some changed
-            // row is found shown elsewhere are tried (rows common on the
-            // screen, such as blank ones, suggest none); rows are matched by
-            // their hashes here and compared in full for the run chosen.
-            std::vector<std::pair<std::uint64_t, int>> shown;
-            shown.reserve(static_cast<std::size_t>(rows));
-            for (int r = 0; r < rows; ++r) shown.emplace_back(w.shownHash[static_cast<std::size_t>(r)], r);
-            std::sort(shown.begin(), shown.end());
-            std::vector<int> distances;
-            for (int r = 0; r < rows; ++r) {
-                if (w.rowSame[static_cast<std::size_t>(r)]) continue;
-                const auto range = std::equal_range(shown.begin(), shown.end(),
-                                                    std::pair{w.wantedHash[static_cast<std::size_t>(r)], 0},
-                                                    [](const auto& a, const auto& b) { return a.first < b.first; });
-                if (range.second - range.first > 2) continue;
-                for (auto it = range.first; it != range.second; ++it) {
-                    if (it->second != r) distances.push_back(it->second - r);
-                }
-            }
-            std::sort(distances.begin(), distances.end());
-            distances.erase(std::unique(distances.begin(), distances.end()), distances.end());
             Plan best;
-            for (const int distance : distances) {
-                const int dir = distance > 0 ? 1 : -1;
-                const int k = std::abs(distance);
-                int runStart = -1;
-                int gain = 0;
-                for (int r = 0; r <= rows; ++r) {
-                    const int from = r + distance;
-                    const bool match = r < rows && from >= 0 && from < rows &&
-                                       w.wantedHash[static_cast<std::size_t>(r)] ==
-                                           w.shownHash[static_cast<std::size_t>(from)];
-                    if (match) {
-                        if (runStart < 0) {
-                            runStart = r;
-                            gain = 0;
-                        }
-                        if (!w.rowSame[static_cast<std::size_t>(r)]) ++gain;
-                        continue;
+            // The usual change is a scroll by one row (a line step of the
+            // reader); when that explains nearly all of it, nothing is
+            // searched further.
+            for (const int distance : {1, -1}) tryDistance(w, distance, bestGain, best);
+            if (bestGain * 4 < differing * 3) {
+                // Rows that moved: the run of wanted rows found `k` rows lower
+                // (a scroll up) or higher (down) in what is shown that would
+                // otherwise be drawn most. Only distances at which some changed
+                // row is found shown elsewhere are tried (rows common on the
+                // screen, such as blank ones, suggest none); rows are matched by
+                // their hashes here and compared in full for the run chosen.
+                std::vector<std::pair<std::uint64_t, int>> shown;
+                shown.reserve(static_cast<std::size_t>(rows));
+                for (int r = 0; r < rows; ++r) shown.emplace_back(w.shownHash[static_cast<std::size_t>(r)], r);
+                std::sort(shown.begin(), shown.end());
+                std::vector<int> distances;
+                for (int r = 0; r < rows; ++r) {
+                    if (w.rowSame[static_cast<std::size_t>(r)]) continue;
+                    const auto range = std::equal_range(shown.begin(), shown.end(),
+                                                        std::pair{w.wantedHash[static_cast<std::size_t>(r)], 0},
+                                                        [](const auto& a, const auto& b) { return a.first < b.first; });
+                    if (range.second - range.first > 2) continue;
+                    for (auto it = range.first; it != range.second; ++it) {
+                        if (it->second != r) distances.push_back(it->second - r);
                     }
-                    if (runStart >= 0 && gain > bestGain) {
-                        bestGain = gain;
-                        best.kind = Plan::Kind::Scroll;
-                        best.lines = distance;
-                        best.top = dir > 0 ? runStart : runStart - k;
-                        best.bottom = dir > 0 ? r - 1 + k : r - 1;
-                    }
-                    runStart = -1;
                 }
+                std::sort(distances.begin(), distances.end());
+                distances.erase(std::unique(distances.begin(), distances.end()), distances.end());
+                for (const int distance : distances) tryDistance(w, distance, bestGain, best);
             }
             if (bestGain > 0) {
                 const int n = std::abs(best.lines);
