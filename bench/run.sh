@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds a Release tree of the reader and runs every benchmark:
+# Builds the reader as the README's commands do (RelWithDebInfo: -O2) in a tree
+# of its own, with the benchmarks, and runs every benchmark:
 #   1. the terminal comparison with less, most and vim -R (pty_bench.py),
 #   2. the in-process scans of the whole book and the presenter (Google Benchmark),
 #   3. the callgrind instruction count of paging through the whole book.
@@ -32,9 +33,9 @@ if [ ${#need[@]} -gt 0 ]; then
     fi
 fi
 
-# Warnings do not stop this build: GCC 12 at -O3 reports a false overlap in
-# std::string (-Wrestrict) that the test build, at -O2, does not see.
-cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DRTAF_WERROR=OFF -DRTAF_BUILD_TESTS=OFF -DRTAF_BUILD_BENCH=ON >/dev/null
+# The program measured is the one a reader runs: the same build type as the
+# README's commands.
+cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRTAF_BUILD_TESTS=OFF -DRTAF_BUILD_BENCH=ON >/dev/null
 targets=(RTAF sample_book page_through)
 [ -f /usr/include/benchmark/benchmark.h ] && targets+=(scan_bench presenter_bench)
 cmake --build "$build" --target "${targets[@]}"
