@@ -1,7 +1,6 @@
 #include "nav/go_to.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 
 #include "platform/key_codes.h"
@@ -11,10 +10,10 @@
 #include "screen/output.h"
 #include "screen/prompts.h"
 #include "screen/regions.h"
-#include "session/program_end.h"
 #include "session/session.h"
 #include "text/book_file.h"
 #include "text/capitals.h"
+#include "text/page_marks.h"
 #include "text/line_render.h"
 
 namespace rtaf {
@@ -22,7 +21,6 @@ namespace rtaf {
 namespace {
 
 constexpr std::int64_t kChunkLength = 12000;
-constexpr std::size_t kPageNumberBytes = 4;
 
 constexpr std::int32_t kChapterBackOff = 78;
 constexpr std::int32_t kPageBackOff = 120;
@@ -39,7 +37,6 @@ constexpr int kLastPage = 195;
 constexpr int kNameLength = 32;
 constexpr int kPhraseLength = 36;
 
-constexpr char kShade = static_cast<char>(176);
 // Go-to prompts are black on white in both schemes.
 constexpr SchemePair kPromptColours{{0, 7}, {0, 7}};
 
@@ -57,14 +54,6 @@ constexpr BoxLayout kWideBox{2, 50, 18};
 constexpr int kRegionHeight = 3;
 constexpr int kRegionWidth = 50;
 
-bool isMarkEnd(std::string_view bytes, std::size_t q, std::size_t patternLength) {
-    if (static_cast<unsigned char>(bytes[q]) != kPageMark || q + 1 < patternLength) return false;
-    for (std::size_t i = q + 1 - patternLength; i < q; ++i) {
-        if (bytes[i] != ' ') return false;
-    }
-    return true;
-}
-
 // Start of the first page mark that starts at or after `from`.
 std::optional<std::size_t> markAtOrAfter(std::string_view bytes, std::size_t from,
                                          std::size_t patternLength) {
@@ -72,7 +61,7 @@ std::optional<std::size_t> markAtOrAfter(std::string_view bytes, std::size_t fro
         const void* found = std::memchr(bytes.data() + q, kPageMark, bytes.size() - q);
         if (!found) return std::nullopt;
         q = static_cast<std::size_t>(static_cast<const char*>(found) - bytes.data());
-        if (isMarkEnd(bytes, q, patternLength)) return q + 1 - patternLength;
+        if (pageMarkEndsAt(bytes, q, patternLength)) return q + 1 - patternLength;
     }
     return std::nullopt;
 }
@@ -87,36 +76,15 @@ std::optional<std::size_t> markBefore(std::string_view bytes, std::size_t hit,
     std::size_t q = std::min(hit + patternLength - 2, bytes.size() - 1);
     for (;; --q) {
         if (q < firstEnd) return std::nullopt;
-        if (isMarkEnd(bytes, q, patternLength)) return q + 1 - patternLength;
+        if (pageMarkEndsAt(bytes, q, patternLength)) return q + 1 - patternLength;
         if (q == 0) return std::nullopt;
     }
-}
-
-// The number written after the mark that starts at `mark`: the digits among
-// the four bytes that follow it, 0 when there are none.
-int markNumber(std::string_view bytes, std::size_t mark, std::size_t patternLength) {
-    int value = 0;
-    const std::size_t from = mark + patternLength;
-    for (std::size_t i = from; i < from + kPageNumberBytes && i < bytes.size(); ++i) {
-        if (bytes[i] >= '0' && bytes[i] <= '9') value = value * 10 + (bytes[i] - '0');
-    }
-    return value;
 }
 
 int lineEndsBetween(std::string_view bytes, std::size_t from, std::size_t to) {
     if (from >= to) return 0;
     return static_cast<int>(std::count(bytes.begin() + static_cast<std::ptrdiff_t>(from),
                                        bytes.begin() + static_cast<std::ptrdiff_t>(to), '\r'));
-}
-
-// Reads `length` bytes of the book file from `offset` into the text block,
-// whose old storage goes first.
-void readIntoTextBlock(Session& s, std::int64_t offset, std::int64_t length) {
-    s.textBlock.clear();
-    s.textBlock.shrink_to_fit();
-    if (!readBytesAt(s.bookFile.get(), offset, length, s.textBlock)) {
-        throw ProgramEnd{1, fileErrorMessage("cannot read the book file", kBookFileName, errno)};
-    }
 }
 
 std::optional<std::size_t> textIndex(const Session& s, std::int64_t bytesStart) {
@@ -174,7 +142,7 @@ std::optional<FileMark> markBeforeInFile(Session& s, std::int64_t match, std::si
         // The number after the mark comes along with it.
         readIntoTextBlock(s, from, end - from + 1 + static_cast<std::int64_t>(kPageNumberBytes));
         const auto mark = markBefore(s.textBlock, static_cast<std::size_t>(match - from), patternLength, 0);
-        if (mark) return FileMark{from + static_cast<std::int64_t>(*mark), markNumber(s.textBlock, *mark, patternLength)};
+        if (mark) return FileMark{from + static_cast<std::int64_t>(*mark), pageNumberAfter(s.textBlock, *mark, patternLength)};
         if (from == lowest) break;
         // Overlap, so that a mark across the border is seen whole in the next chunk back.
         end = from + length - 2;
@@ -193,7 +161,7 @@ std::optional<int> pageAfterInFile(Session& s, std::int64_t match, std::size_t p
         const bool reachesEnd = from + size > fileLength;
         const auto mark = markAtOrAfter(s.textBlock, 0, patternLength);
         if (mark && (reachesEnd || *mark + patternLength + kPageNumberBytes <= s.textBlock.size())) {
-            return markNumber(s.textBlock, *mark, patternLength);
+            return pageNumberAfter(s.textBlock, *mark, patternLength);
         }
         if (reachesEnd || size == 0) break;
         // Overlap, so that a mark whose number the chunk cut is read whole next time.
@@ -361,7 +329,6 @@ Outcome repeatPhrase(Session& s, const BoxLayout& box) {
     return Outcome::Found;
 }
 
-
 }  // namespace
 
 PageLocation locatePage(std::string_view bytes, std::size_t hit, std::size_t patternLength,
@@ -376,9 +343,9 @@ PageLocation locatePage(std::string_view bytes, std::size_t hit, std::size_t pat
     const bool nextWhole =
         next && (reachesEnd || *next + patternLength + kPageNumberBytes <= bytes.size());
     if (nextWhole) {
-        location.page = markNumber(bytes, *next, patternLength);
+        location.page = pageNumberAfter(bytes, *next, patternLength);
     } else if (previous) {
-        location.page = markNumber(bytes, *previous, patternLength) + 1;
+        location.page = pageNumberAfter(bytes, *previous, patternLength) + 1;
     }
     if (previous) {
         location.line = lineEndsBetween(bytes, *previous + 1, hit);

@@ -30,9 +30,7 @@ public:
         : s_(s), row_(row), file_(std::move(file)), page_(row.firstPage) {}
 
     void readStretch(std::int64_t from) {
-        if (!readBytesAt(file_.get(), from, row_.readLength, s_.textBlock)) {
-            throw ProgramEnd{1, fileErrorMessage("cannot read the book file", kBookFileName, errno)};
-        }
+        readBookBytes(file_.get(), from, row_.readLength, s_.textBlock);
         stretchStart_ = from;
         scan_ = 1;
         atFileEnd_ = static_cast<std::int64_t>(s_.textBlock.size()) < row_.readLength;

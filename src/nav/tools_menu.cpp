@@ -5,6 +5,7 @@
 #include "screen/alerts.h"
 #include "screen/colours.h"
 #include "screen/output.h"
+#include "screen/prompts.h"
 #include "screen/regions.h"
 #include "search/search.h"
 #include "session/session.h"
@@ -26,7 +27,6 @@ constexpr SchemePair kEchoColours{{0, 7}, {1, 3}};
 
 constexpr char kLeftTriangle = 17;
 constexpr char kRightTriangle = 16;
-constexpr char kShade = static_cast<char>(176);
 // F2's scan code; a plain '<' has the same code, and only the last byte is looked at.
 constexpr std::uint8_t kCloseCode = 60;
 

@@ -9,6 +9,9 @@ namespace rtaf {
 
 class Session;
 
+// The light shade of code page 437 that marks where a typed answer goes.
+inline constexpr char kShade = static_cast<char>(176);
+
 // Waits for Y, y, blank or Enter (yes) or N, n or Esc (no), echoes the key
 // and returns the answer.
 bool askYesNo(Session& s);

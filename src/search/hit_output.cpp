@@ -28,7 +28,6 @@ constexpr int kFileNameLength = 24;
 constexpr double kFailurePause = 3.0;
 
 constexpr std::uint8_t kCancelCode = 60;  // F2's scan code, and the '<' character
-constexpr char kShade = static_cast<char>(176);
 constexpr char kDoubleLine = static_cast<char>(205);
 
 constexpr SchemePair kOutputPromptColours{{0, 7}, {4, 7}};

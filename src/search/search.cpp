@@ -1,7 +1,6 @@
 #include "search/search.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <optional>
 #include <string_view>
@@ -14,10 +13,10 @@
 #include "screen/prompts.h"
 #include "screen/regions.h"
 #include "search/hit_output.h"
-#include "session/program_end.h"
 #include "session/session.h"
 #include "text/book_file.h"
 #include "text/capitals.h"
+#include "text/page_marks.h"
 #include "text/line_render.h"
 
 namespace rtaf {
@@ -27,7 +26,6 @@ namespace {
 // The first block is read from this position less the pattern's length.
 constexpr std::int64_t kSearchStart = 19835;
 constexpr std::int64_t kBlockLength = 15000;
-constexpr std::size_t kPageNumberBytes = 4;
 constexpr int kPatternLength = 36;
 
 constexpr int kRegionHeight = 3;
@@ -35,7 +33,6 @@ constexpr int kRegionWidth = 50;
 constexpr int kBoxHeight = 2;
 constexpr int kBoxWidth = 50;
 
-constexpr char kShade = static_cast<char>(176);
 constexpr char kDoubleLine = static_cast<char>(205);
 // The progress word: a blinking first letter, the rest steady.
 constexpr SchemePair kBlinkColours{{16, 7}, {20, 7}};
@@ -76,20 +73,8 @@ public:
     bool numberHeld(std::size_t mark) const {
         return mark + patternLength_ + kPageNumberBytes <= bytes_.size();
     }
-    // The digits among the four bytes after the mark, in order.
-    std::string markDigits(std::size_t mark) const {
-        std::string digits;
-        const std::size_t from = mark + patternLength_;
-        for (std::size_t i = from; i < from + kPageNumberBytes && i < bytes_.size(); ++i) {
-            if (bytes_[i] >= '0' && bytes_[i] <= '9') digits.push_back(bytes_[i]);
-        }
-        return digits;
-    }
-    int markNumber(std::size_t mark) const {
-        int value = 0;
-        for (char c : markDigits(mark)) value = value * 10 + (c - '0');
-        return value;
-    }
+    std::string markDigits(std::size_t mark) const { return pageDigitsAfter(bytes_, mark, patternLength_); }
+    int markNumber(std::size_t mark) const { return pageNumberAfter(bytes_, mark, patternLength_); }
 
 private:
     // A page mark counts only behind at least patternLength - 1 blanks.
@@ -102,9 +87,7 @@ private:
             const void* found = std::memchr(data + q, kPageMark, size - q);
             if (!found) break;
             q = static_cast<std::size_t>(static_cast<const char*>(found) - data);
-            if (q + 1 < patternLength_) continue;
-            const std::size_t start = q + 1 - patternLength_;
-            if (std::all_of(data + start, data + q, [](char c) { return c == ' '; })) marks_.push_back(start);
+            if (pageMarkEndsAt(bytes_, q, patternLength_)) marks_.push_back(q + 1 - patternLength_);
         }
         for (std::size_t q = 0; q < size; ++q) {
             const void* found = std::memchr(data + q, '\r', size - q);
@@ -121,26 +104,9 @@ private:
     std::vector<std::size_t> lineEnds_;
 };
 
-bool isMarkAt(std::string_view bytes, std::size_t start, std::size_t patternLength) {
-    const std::size_t end = start + patternLength - 1;
-    if (end >= bytes.size() || static_cast<unsigned char>(bytes[end]) != kPageMark) return false;
-    return std::all_of(bytes.begin() + static_cast<std::ptrdiff_t>(start),
-                       bytes.begin() + static_cast<std::ptrdiff_t>(end), [](char c) { return c == ' '; });
-}
-
-std::string digitsAfter(std::string_view bytes, std::size_t mark, std::size_t patternLength) {
-    std::string digits;
-    const std::size_t from = mark + patternLength;
-    for (std::size_t i = from; i < from + kPageNumberBytes && i < bytes.size(); ++i) {
-        if (bytes[i] >= '0' && bytes[i] <= '9') digits.push_back(bytes[i]);
-    }
-    return digits;
-}
-
-int numberOf(const std::string& digits) {
-    int value = 0;
-    for (char c : digits) value = value * 10 + (c - '0');
-    return value;
+// Whether a mark of `patternLength` bytes starts at index `start`.
+bool markStartsAt(std::string_view bytes, std::size_t start, std::size_t patternLength) {
+    return patternLength > 0 && pageMarkEndsAt(bytes, start + patternLength - 1, patternLength);
 }
 
 // Follows the book from the start of the text, mark by mark, for the hits
@@ -174,9 +140,7 @@ private:
     // `from + length` needs to be recognised and numbered.
     std::string_view read(std::int64_t from, std::int64_t length) {
         const auto extra = static_cast<std::int64_t>(patternLength_ + kPageNumberBytes);
-        if (!readBytesAt(s_.bookFile.get(), from, length + extra, buffer_)) {
-            throw ProgramEnd{1, fileErrorMessage("cannot read the book file", kBookFileName, errno)};
-        }
+        readBookBytes(s_.bookFile.get(), from, length + extra, buffer_);
         return buffer_;
     }
 
@@ -189,8 +153,8 @@ private:
             for (std::size_t i = 0; i < upTo; ++i) {
                 if (bytes[i] == '\r') {
                     ++lines_;
-                } else if (isMarkAt(bytes, i, patternLength_)) {
-                    openingNumber_ = numberOf(digitsAfter(bytes, i, patternLength_));
+                } else if (markStartsAt(bytes, i, patternLength_)) {
+                    openingNumber_ = pageNumberAfter(bytes, i, patternLength_);
                     lines_ = 0;
                 }
             }
@@ -207,9 +171,9 @@ private:
             const std::string_view bytes = read(from, kBlockLength);
             const auto upTo = std::min(static_cast<std::size_t>(kBlockLength), bytes.size());
             for (std::size_t i = 0; i < upTo; ++i) {
-                if (isMarkAt(bytes, i, patternLength_)) {
+                if (markStartsAt(bytes, i, patternLength_)) {
                     closing_ = from + static_cast<std::int64_t>(i);
-                    closingDigits_ = digitsAfter(bytes, i, patternLength_);
+                    closingDigits_ = pageDigitsAfter(bytes, i, patternLength_);
                     return;
                 }
             }
@@ -297,11 +261,7 @@ public:
 
 private:
     void read(std::int64_t from) {
-        s_.textBlock.clear();
-        s_.textBlock.shrink_to_fit();
-        if (!readBytesAt(s_.bookFile.get(), from, kBlockLength, s_.textBlock)) {
-            throw ProgramEnd{1, fileErrorMessage("cannot read the book file", kBookFileName, errno)};
-        }
+        readIntoTextBlock(s_, from, kBlockLength);
         if (foldText_) foldToCapitals(s_.textBlock);
     }
 

@@ -15,12 +15,8 @@ namespace {
 // Reads the block from `offset`, at most `length` bytes, and notes whether it
 // reaches the end of the file.
 void readBlock(Session& s, std::int32_t offset, std::int64_t length) {
-    s.textBlock.clear();
-    s.textBlock.shrink_to_fit();  // the old block's memory goes before the new one is read
     offset = std::max<std::int32_t>(offset, 1);
-    if (!readBytesAt(s.bookFile.get(), offset, length, s.textBlock)) {
-        throw ProgramEnd{1, fileErrorMessage("cannot read the book file", kBookFileName, errno)};
-    }
+    readIntoTextBlock(s, offset, length);
     s.blockOffset = offset;
     s.blockAtEnd = static_cast<std::int64_t>(s.textBlock.size()) < length ||
                    offset + static_cast<std::int64_t>(s.textBlock.size()) > bookFileSize(s);
@@ -36,6 +32,18 @@ bool readBytesAt(std::FILE* file, std::int64_t offset, std::int64_t length, std:
     const std::size_t got = std::fread(into.data(), 1, into.size(), file);
     into.resize(got);
     return !std::ferror(file);
+}
+
+void readBookBytes(std::FILE* book, std::int64_t offset, std::int64_t length, std::string& into) {
+    if (!readBytesAt(book, offset, length, into)) {
+        throw ProgramEnd{1, fileErrorMessage("cannot read the book file", kBookFileName, errno)};
+    }
+}
+
+void readIntoTextBlock(Session& s, std::int64_t offset, std::int64_t length) {
+    s.textBlock.clear();
+    s.textBlock.shrink_to_fit();  // the old block's memory goes before the new one is read
+    readBookBytes(s.bookFile.get(), offset, length, s.textBlock);
 }
 
 std::int64_t bookFileSize(Session& s) {

@@ -43,6 +43,14 @@ void lendTextBlock(Session& s);
 // fewer arrive at the end of the file. Returns false on a read error.
 bool readBytesAt(std::FILE* file, std::int64_t offset, std::int64_t length, std::string& into);
 
+// As readBytesAt on the book file (or another handle on it), but a read
+// error ends the run with "cannot read the book file".
+void readBookBytes(std::FILE* book, std::int64_t offset, std::int64_t length, std::string& into);
+
+// Empties the text block, its storage included, and reads `length` bytes of
+// the book from 1-based `offset` into it.
+void readIntoTextBlock(Session& s, std::int64_t offset, std::int64_t length);
+
 // Size in bytes of the open book file.
 std::int64_t bookFileSize(Session& s);
 

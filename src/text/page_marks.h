@@ -1,0 +1,44 @@
+// Page marks as the searches and go-tos find them: a run of blanks ending in
+// the page mark byte (the pattern), followed by the page's number in up to
+// four digits.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "text/line_render.h"
+
+namespace rtaf {
+
+inline constexpr std::size_t kPageNumberBytes = 4;
+
+// Whether a mark of `patternLength` bytes ends at index `end` of `bytes`.
+inline bool pageMarkEndsAt(std::string_view bytes, std::size_t end, std::size_t patternLength) {
+    if (patternLength == 0 || end >= bytes.size() || end + 1 < patternLength ||
+        static_cast<unsigned char>(bytes[end]) != kPageMark) {
+        return false;
+    }
+    return std::all_of(bytes.begin() + static_cast<std::ptrdiff_t>(end + 1 - patternLength),
+                       bytes.begin() + static_cast<std::ptrdiff_t>(end), [](char c) { return c == ' '; });
+}
+
+// The digits among the four bytes after the mark that starts at `mark`, in order.
+inline std::string pageDigitsAfter(std::string_view bytes, std::size_t mark, std::size_t patternLength) {
+    std::string digits;
+    const std::size_t from = mark + patternLength;
+    for (std::size_t i = from; i < from + kPageNumberBytes && i < bytes.size(); ++i) {
+        if (bytes[i] >= '0' && bytes[i] <= '9') digits.push_back(bytes[i]);
+    }
+    return digits;
+}
+
+// The number those digits make, 0 when there are none.
+inline int pageNumberAfter(std::string_view bytes, std::size_t mark, std::size_t patternLength) {
+    int value = 0;
+    for (char c : pageDigitsAfter(bytes, mark, patternLength)) value = value * 10 + (c - '0');
+    return value;
+}
+
+}  // namespace rtaf
