@@ -1,13 +1,22 @@
 // The presenter alone: what one update of the reading view costs in time and
 // bytes, for the operations the terminal comparison measures, on xterm's
-// control strings. `bytes` is the size of the update.
+// control strings (xterm-256color). `bytes` is the size of the update.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
+#include "platform/terminal_controls.h"
 #include "platform/terminal_presenter.h"
+
+// After the reader's own headers: curses defines macros (`scroll`) that
+// would rewrite them.
+#include <ncursesw/curses.h>
+#include <ncursesw/term.h>
 
 namespace {
 
@@ -15,43 +24,17 @@ using rtaf::Look;
 using rtaf::TerminalPresenter;
 using namespace rtaf::cellstyle;
 
-std::string format(const char* pattern, int a, int b = 0) {
-    char text[32];
-    std::snprintf(text, sizeof text, pattern, a, b);
-    return text;
-}
-
+// xterm's control strings, from its terminfo entry, as the reader takes them.
 TerminalPresenter::Controls xterm() {
-    TerminalPresenter::Controls c;
-    c.clear = "\x1b[H\x1b[2J";
-    c.sgr0 = "\x1b(B\x1b[m";
-    c.bold = "\x1b[1m";
-    c.blink = "\x1b[5m";
-    c.reverse = "\x1b[7m";
-    c.enterLineGraphics = "\x1b(0";
-    c.exitLineGraphics = "\x1b(B";
-    c.eraseLine = "\x1b[K";
-    c.hideCursor = "\x1b[?25l";
-    c.showCursor = "\x1b[?12l\x1b[?25h";
-    c.carriageReturn = "\r";
-    c.down = "\n";
-    c.up = "\x1b[A";
-    c.left = "\b";
-    c.home = "\x1b[H";
-    c.scrollForward = "\n";
-    c.scrollBack = "\x1bM";
-    c.backColourErase = true;
-    c.moveTo = [](int r, int col) { return format("\x1b[%d;%dH", r + 1, col + 1); };
-    c.row = [](int r) { return format("\x1b[%dd", r + 1); };
-    c.column = [](int col) { return format("\x1b[%dG", col + 1); };
-    c.right = [](int n) { return format("\x1b[%dC", n); };
-    c.scrollRegion = [](int top, int bottom) { return format("\x1b[%d;%dr", top + 1, bottom + 1); };
-    c.scrollForwardBy = [](int n) { return format("\x1b[%dS", n); };
-    c.scrollBackBy = [](int n) { return format("\x1b[%dT", n); };
-    c.foreground = [](int colour) { return format("\x1b[%dm", colour < 8 ? 30 + colour : 82 + colour); };
-    c.background = [](int colour) { return format("\x1b[%dm", colour < 8 ? 40 + colour : 92 + colour); };
-    c.repeat = [](int n) { return format("\x1b[%db", n); };
-    return c;
+    static const bool described = [] {
+        int error = 0;
+        return setupterm("xterm-256color", STDOUT_FILENO, &error) == OK;
+    }();
+    if (!described) {
+        std::fprintf(stderr, "presenter_bench: no terminfo entry for xterm-256color\n");
+        std::exit(1);
+    }
+    return rtaf::terminalControls(true);
 }
 
 // The reading view with book line `first` at the top of the window.

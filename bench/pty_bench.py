@@ -188,82 +188,65 @@ class Rtaf(Reader):
         s.close("\x1bx")
 
 
-class Less(Reader):
-    name = "less"
-
-    def argv(self):
-        return ["less", "amber.txt"]
+class Peer(Reader):
+    """A pager reading the plain-text copy: arrows and page keys move it, and a
+    search is typed from the top of the file."""
 
     marker = "THE AMBER FOLIO"
+    # Each sent and given time to settle: back to the top, then the search
+    # typed up to Enter.
+    search_steps = ()
+
+    def argv(self):
+        return [self.name, "amber.txt"]
+
+    def key(self, s, op):
+        return {
+            "line_fwd": arrow(s, "B"),
+            "line_back": arrow(s, "A"),
+            "page_fwd": PGDN,
+            "page_back": PGUP,
+        }[op]
+
+    def searches(self, s, reps):
+        samples = []
+        for _ in range(reps):
+            for keys in self.search_steps:
+                s.send(keys)
+                s.pump(QUIET)
+            samples.append(s.measure(ENTER, QUIET))
+            if not s.screen.contains(PHRASE):
+                raise RuntimeError("%s did not find the phrase" % self.name)
+        return {"search": samples}
+
+
+class Less(Peer):
+    name = "less"
+    search_steps = ("g", "/" + PHRASE)
 
     def goto_top_line(self, s, line):
         s.send("%dg" % line)
         s.pump(QUIET)
 
-    def key(self, s, op):
-        return {
-            "line_fwd": arrow(s, "B"),
-            "line_back": arrow(s, "A"),
-            "page_fwd": PGDN,
-            "page_back": PGUP,
-        }[op]
-
-    def searches(self, s, reps):
-        samples = []
-        for _ in range(reps):
-            s.send("g")
-            s.pump(QUIET)
-            s.send("/" + PHRASE)
-            s.pump(QUIET)
-            samples.append(s.measure(ENTER, QUIET))
-            if not s.screen.contains(PHRASE):
-                raise RuntimeError("less did not find the phrase")
-        return {"search": samples}
-
     def quit(self, s):
         s.close("q")
 
 
-class Most(Reader):
+class Most(Peer):
     name = "most"
-    marker = "THE AMBER FOLIO"
-
-    def argv(self):
-        return ["most", "amber.txt"]
+    search_steps = ("T", "/", PHRASE)
 
     def goto_top_line(self, s, line):
         s.send("%dG" % line)
         s.pump(QUIET)
 
-    def key(self, s, op):
-        return {
-            "line_fwd": arrow(s, "B"),
-            "line_back": arrow(s, "A"),
-            "page_fwd": PGDN,
-            "page_back": PGUP,
-        }[op]
-
-    def searches(self, s, reps):
-        samples = []
-        for _ in range(reps):
-            s.send("T")
-            s.pump(QUIET)
-            s.send("/")
-            s.pump(QUIET)
-            s.send(PHRASE)
-            s.pump(QUIET)
-            samples.append(s.measure(ENTER, QUIET))
-            if not s.screen.contains(PHRASE):
-                raise RuntimeError("most did not find the phrase")
-        return {"search": samples}
-
     def quit(self, s):
         s.close("Q")
 
 
-class Vim(Reader):
+class Vim(Peer):
     name = "vim"
-    marker = "THE AMBER FOLIO"
+    search_steps = ("gg", "/" + PHRASE)
 
     def argv(self):
         # -n: no swap file, -i NONE: no viminfo; otherwise vim as installed.
@@ -281,26 +264,6 @@ class Vim(Reader):
         elif op == "line_back":
             s.send("H")
             s.pump(QUIET)
-
-    def key(self, s, op):
-        return {
-            "line_fwd": arrow(s, "B"),
-            "line_back": arrow(s, "A"),
-            "page_fwd": PGDN,
-            "page_back": PGUP,
-        }[op]
-
-    def searches(self, s, reps):
-        samples = []
-        for _ in range(reps):
-            s.send("gg")
-            s.pump(QUIET)
-            s.send("/" + PHRASE)
-            s.pump(QUIET)
-            samples.append(s.measure(ENTER, QUIET))
-            if not s.screen.contains(PHRASE):
-                raise RuntimeError("vim did not find the phrase")
-        return {"search": samples}
 
     def quit(self, s):
         s.close("\x1b:qa!\r")

@@ -7,10 +7,14 @@
 
 namespace rtaf::testing {
 
-void startReadingView(Session& s) {
+void openReadingView(Session& s) {
     openBookFile(s);
     setNormalColours(s);
     restoreWindow(s);
+}
+
+void startReadingView(Session& s) {
+    openReadingView(s);
     s.linesToDraw = 26;
     loadBlock(s);
     showForward(s);

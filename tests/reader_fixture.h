@@ -29,9 +29,12 @@ protected:
     Session session;
 };
 
-// Opens the book in the session's folder and draws the first display of the
-// reading view as the opening sequence does: header row left alone, normal
-// colours, the text window, 26 lines from the start of the text.
+// Opens the book in the session's folder with the reading view's colours and
+// text window, as the opening sequence leaves them.
+void openReadingView(Session& s);
+
+// openReadingView, then the first display as the opening sequence draws it:
+// header row left alone, 26 lines from the start of the text.
 void startReadingView(Session& s);
 
 // Trims trailing blanks.

@@ -93,16 +93,13 @@ protected:
     void openBook(const Book& b) {
         book = b;
         folder.write("taftxt.dat", book.bytes);
-        openBookFile(session);
-        setNormalColours(session);
-        restoreWindow(session);
+        testing::openReadingView(session);
     }
     // The reading view's first display, as the opening sequence draws it.
     void startReading(const Book& b) {
-        openBook(b);
-        session.linesToDraw = 26;
-        loadBlock(session);
-        showForward(session);
+        book = b;
+        folder.write("taftxt.dat", book.bytes);
+        testing::startReadingView(session);
     }
     // 1-based position of the first occurrence of `text` in the book file.
     std::int64_t positionOf(const std::string& text) const {

@@ -108,15 +108,12 @@ protected:
     void openBook(const Book& b) {
         book = b;
         folder.write("taftxt.dat", book.bytes);
-        openBookFile(session);
-        setNormalColours(session);
-        restoreWindow(session);
+        testing::openReadingView(session);
     }
     void startReading(const Book& b) {
-        openBook(b);
-        session.linesToDraw = 26;
-        loadBlock(session);
-        showForward(session);
+        book = b;
+        folder.write("taftxt.dat", book.bytes);
+        testing::startReadingView(session);
     }
     std::vector<SearchHit> scan(const std::string& pattern, bool fold) {
         std::vector<SearchHit> hits;
