@@ -15,110 +15,43 @@
 #include <utility>
 #include <vector>
 
-#include "scratch_folder.h"
+#include "tmux_fixture.h"
 
 namespace rtaf {
 namespace {
 
-std::string run(const std::string& command) {
-    std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return out;
-    std::array<char, 4096> buffer{};
-    std::size_t n;
-    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) out.append(buffer.data(), n);
-    pclose(pipe);
-    return out;
-}
+using testing::shellQuoted;
 
-std::string quoted(const std::string& text) {
-    std::string out = "'";
-    for (char c : text) {
-        if (c == '\'')
-            out += "'\\''";
-        else
-            out.push_back(c);
-    }
-    return out + "'";
-}
-
-class FaultTerminalTest : public ::testing::Test {
+class FaultTerminalTest : public testing::TmuxTest {
   protected:
-    void SetUp() override {
-        if (run("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed";
-        folder.copySampleBook();
-        baseSocket = "rtaf-fault-" + std::to_string(getpid()) + "-" +
-                     ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    }
     void TearDown() override { stop(); }
     // Runs the reader from a script that notes the terminal modes before and
     // after, the reader's process id, its exit status and what it wrote to
     // its standard error.
     void start(const std::string& arguments, const std::string& environment = "") {
         stop();
-        socket = baseSocket + "-" + std::to_string(++runs);
         folder.write("run.sh",
                      "stty -g > stty-before\n"
                      "sh -c 'echo $$ > pid; exec \"$@\"' rtaf env " +
-                         environment + " TERM=xterm-256color " + quoted(RTAF_BINARY) + " " +
+                         environment + " TERM=xterm-256color " + shellQuoted(RTAF_BINARY) + " " +
                          arguments +
                          " 2> stderr\n"
                          "s=$?\n"
                          "stty -g > stty-after\n"
                          "echo $s > status\n"
                          "sleep 60\n");
-        const std::string command = "cd " + quoted(folder.path().string()) + " && sh run.sh";
-        run("tmux -L " + socket + " new-session -d -x 80 -y 25 " + quoted(command));
+        openRun("sh run.sh");
     }
     // Ends the last run's tmux server and forgets what the run left.
     void stop() {
-        if (!socket.empty()) run("tmux -L " + socket + " kill-server 2>/dev/null");
+        closeRun();
         for (const char* name : {"status", "pid", "stderr", "stty-before", "stty-after"})
             std::filesystem::remove(folder / name);
-    }
-    void keys(const std::string& keyNames) { run("tmux -L " + socket + " send-keys " + keyNames); }
-    std::string screen() { return run("tmux -L " + socket + " capture-pane -p -t 0"); }
-    std::string tmux(const std::string& arguments) {
-        return run("tmux -L " + socket + " " + arguments);
-    }
-    // Waits until the screen shows `text`; returns the screen.
-    std::string waitFor(const std::string& text, int seconds = 10) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        std::string shown;
-        while (std::chrono::steady_clock::now() < deadline) {
-            shown = screen();
-            if (shown.find(text) != std::string::npos) return shown;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        ADD_FAILURE() << "the screen never showed \"" << text << "\":\n" << shown;
-        return shown;
-    }
-    void waitGone(const std::string& text, int seconds = 10) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (screen().find(text) == std::string::npos) return;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        ADD_FAILURE() << "the screen kept showing \"" << text << "\"";
-    }
-    std::string waitForExit(int seconds = 10) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        while (std::chrono::steady_clock::now() < deadline) {
-            const std::string status = folder.read("status");
-            if (!status.empty()) return status.substr(0, status.find('\n'));
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        ADD_FAILURE() << "the program did not end";
-        return {};
     }
     void signal(int number) {
         const std::string pid = folder.read("pid");
         ASSERT_FALSE(pid.empty());
         ASSERT_EQ(kill(std::stoi(pid), number), 0);
-    }
-    void expectTerminalAsBefore() {
-        EXPECT_FALSE(folder.read("stty-after").empty());
-        EXPECT_EQ(folder.read("stty-after"), folder.read("stty-before"));
     }
     // The screen without the header row, whose clock may move on, once it
     // has stopped changing.
@@ -136,11 +69,6 @@ class FaultTerminalTest : public ::testing::Test {
         }
         return last;
     }
-
-    testing::ScratchFolder folder;
-    std::string baseSocket;
-    std::string socket;
-    int runs = 0;
 };
 
 // Reading, in the quit question, in the help viewer, in the tools menu, at a
@@ -266,7 +194,7 @@ TEST_F(FaultTerminalTest, AFailingPrinterIsReported) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        start("DOPRNTAF", "RTAF_PRINTER=" + quoted(c.target));
+        start("DOPRNTAF", "RTAF_PRINTER=" + shellQuoted(c.target));
         EXPECT_EQ(waitForExit(30), "1");
         const std::string error = folder.read("stderr");
         EXPECT_NE(error.find(c.target), std::string::npos) << error;

@@ -14,102 +14,28 @@
 #include <sstream>
 #include <thread>
 
-#include "scratch_folder.h"
+#include "tmux_fixture.h"
 
 namespace rtaf {
 namespace {
 
-std::string run(const std::string& command) {
-    std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return out;
-    std::array<char, 4096> buffer{};
-    size_t n;
-    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) out.append(buffer.data(), n);
-    pclose(pipe);
-    return out;
-}
+using testing::shellQuoted;
 
-std::string quoted(const std::string& text) {
-    std::string out = "'";
-    for (char c : text) {
-        if (c == '\'') out += "'\\''";
-        else out.push_back(c);
-    }
-    return out + "'";
-}
-
-class TerminalTest : public ::testing::Test {
+class TerminalTest : public testing::TmuxTest {
 protected:
-    void SetUp() override {
-        if (run("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed";
-        folder.copySampleBook();
-        baseSocket = "rtaf-test-" + std::to_string(getpid()) + "-" +
-                     ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    }
-    void TearDown() override {
-        if (!socket.empty()) run("tmux -L " + socket + " kill-server 2>/dev/null");
-    }
-    // Each run gets a tmux server of its own.
+    // Runs the reader with `arguments` from a script that notes the terminal
+    // modes before and after and the exit status.
     void start(const std::string& arguments, const std::string& environment = "") {
-        socket = baseSocket + "-" + std::to_string(++runs);
         const std::string status = (folder / "status").string();
-        const std::string command = "cd " + quoted(folder.path().string()) + " && stty -g > stty-before; " +
-                                    environment + " TERM=xterm-256color " + quoted(RTAF_BINARY) + " " +
-                                    arguments + "; s=$?; stty -g > stty-after; stty -a > stty; echo $s > " +
-                                    quoted(status) + "; sleep 60";
-        run("tmux -L " + socket + " new-session -d -x 80 -y 25 " + quoted(command));
+        openRun("stty -g > stty-before; " + environment + " TERM=xterm-256color " + shellQuoted(RTAF_BINARY) + " " +
+                arguments + "; s=$?; stty -g > stty-after; stty -a > stty; echo $s > " + shellQuoted(status) +
+                "; sleep 60");
     }
     // Ends the tmux session of the last run, so that the next run starts afresh.
     void stop() {
-        run("tmux -L " + socket + " kill-server 2>/dev/null");
+        closeRun();
         std::filesystem::remove(folder / "status");
     }
-    void expectTerminalAsBefore() {
-        EXPECT_FALSE(folder.read("stty-after").empty());
-        EXPECT_EQ(folder.read("stty-after"), folder.read("stty-before"));
-    }
-    void keys(const std::string& keyNames) { run("tmux -L " + socket + " send-keys " + keyNames); }
-    std::string screen(bool escapes = false) {
-        return run("tmux -L " + socket + " capture-pane -p " + (escapes ? "-e " : "") + "-t 0");
-    }
-    // Waits until the screen shows `text`; returns the screen.
-    std::string waitFor(const std::string& text, int seconds = 10) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        std::string shown;
-        while (std::chrono::steady_clock::now() < deadline) {
-            shown = screen();
-            if (shown.find(text) != std::string::npos) return shown;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        ADD_FAILURE() << "the screen never showed \"" << text << "\":\n" << shown;
-        return shown;
-    }
-    // Waits until the screen no longer shows `text`. Keys sent right after an
-    // Esc would be read as one escape sequence, as in any terminal program.
-    void waitGone(const std::string& text, int seconds = 10) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (screen().find(text) == std::string::npos) return;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        ADD_FAILURE() << "the screen kept showing \"" << text << "\"";
-    }
-    std::string waitForExit(int seconds = 10) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        while (std::chrono::steady_clock::now() < deadline) {
-            const std::string status = folder.read("status");
-            if (!status.empty()) return status.substr(0, status.find('\n'));
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        ADD_FAILURE() << "the program did not end";
-        return {};
-    }
-
-    testing::ScratchFolder folder;
-    std::string baseSocket;
-    std::string socket;
-    int runs = 0;
 };
 
 TEST_F(TerminalTest, ReadsPagesAndQuitsSavingTheBookmark) {
@@ -187,7 +113,7 @@ TEST_F(TerminalTest, MonochromeSchemeWithNoColor) {
 
 
 TEST_F(TerminalTest, BatchPrintingCopiesTheBookToThePrinterFileByteForByte) {
-    start("DOPRNTAF", "RTAF_PRINTER=" + quoted((folder / "out.prn").string()));
+    start("DOPRNTAF", "RTAF_PRINTER=" + shellQuoted((folder / "out.prn").string()));
     EXPECT_EQ(waitForExit(60), "0");
     // The sample book's lines all end in CR LF, as printed lines do.
     EXPECT_EQ(folder.read("out.prn"), folder.read("taftxt.dat"));
