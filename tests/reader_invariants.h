@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "bookmarks/bookmark_file.h"
 #include "platform/text_screen.h"
@@ -67,6 +68,41 @@ inline std::string brokenHeaderRule(const Session& s) {
     if (s.blockOffset < 1) return {};
     const std::string header = s.screen.rowText(1).substr(0, 19);
     if (header != "    THE AMBER FOLIO") return "the header row reads \"" + header + "\"";
+    return {};
+}
+
+// The reading view's rows, from the top of the text window to its bottom,
+// show consecutive lines of the book as rendered (`shownLines`, one entry per
+// line, cut at the window's edge); rows past the book's last line are blank.
+inline std::string brokenWindowRule(const Session& s, const std::vector<std::string>& shownLines) {
+    auto shown = [](std::string text) {
+        if (text.size() > TextScreen::kCols) text.resize(TextScreen::kCols);
+        while (!text.empty() && text.back() == ' ') text.pop_back();
+        return text;
+    };
+    const std::string top = shown(s.screen.rowText(s.windowTop));
+    std::size_t k = 0;
+    while (k < shownLines.size() && shown(shownLines[k]) != top) ++k;
+    if (k == shownLines.size()) return "the top row shows no line of the book: \"" + top + "\"";
+    for (int row = s.windowTop + 1; row <= s.windowBottom; ++row) {
+        ++k;
+        const std::string expected = k < shownLines.size() ? shown(shownLines[k]) : std::string();
+        const std::string actual = shown(s.screen.rowText(row));
+        if (actual != expected)
+            return "row " + std::to_string(row) + " shows \"" + actual + "\" where \"" + expected +
+                   "\" belongs";
+    }
+    return {};
+}
+
+// The header's page field names a page of the book (1 to `pages`).
+inline std::string brokenHeaderPageRule(const Session& s, int pages) {
+    const std::string field = s.screen.rowText(1).substr(59, 5);
+    int page = 0;
+    for (char c : field) {
+        if (c >= '0' && c <= '9') page = page * 10 + (c - '0');
+    }
+    if (page < 1 || page > pages) return "the header names page \"" + field + "\"";
     return {};
 }
 

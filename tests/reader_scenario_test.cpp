@@ -8,6 +8,8 @@
 #include "bookmarks/bookmark_file.h"
 #include "platform/key_codes.h"
 #include "reader_fixture.h"
+#include "reader_invariants.h"
+#include "screen/number_text.h"
 #include "session/reader.h"
 
 namespace rtaf {
@@ -161,8 +163,122 @@ TEST_F(ReaderScenario, AltMHidesAndShowsTheLegend) {
     vm.pause(1);
     EXPECT_FALSE(run().has_value());
     EXPECT_EQ(session.windowBottom, 25);
-    // 24 lines were drawn: the bottom row shows line 26 + 24.
-    EXPECT_EQ(rstrip(row(25)), book.shownLines[49]);
+    // Line 27 came onto the row the legend left, then 24 lines were drawn.
+    EXPECT_EQ(rstrip(row(25)), book.shownLines[50]);
+}
+
+// Key scripts run from the first page (lines 4 to 26 of the book on rows 2
+// to 24). Whatever the legend and the boxes did meanwhile, the window ends on
+// consecutive lines of the book with the expected one on top, and nothing of
+// a closed box or message stays behind.
+TEST_F(ReaderScenario, TheWindowAlwaysShowsConsecutiveLines) {
+    folder.write("tafhelp.txt", "Help for the reader\r\nSpace pages on\r\n");
+    const KeyStroke altM{0, scan::kAltM, shift::kAlt};
+    const KeyStroke space{' ', 57, 0};
+    const KeyStroke up{0, scan::kUp, 0};
+    const KeyStroke pgUp{0, scan::kPgUp, 0};
+    const KeyStroke pgDn{0, scan::kPgDn, 0};
+    const KeyStroke home{0, scan::kHome, 0};
+    const KeyStroke esc{chr::kEsc, scan::kEsc, 0};
+    const KeyStroke f1{0, scan::kF1, 0};
+    const KeyStroke f2{0, scan::kF2, 0};
+    struct Case {
+        const char* name;
+        std::vector<KeyStroke> keys;
+        int topLine;   // book line expected on row 2
+        int page = 0;  // page expected in the header, 0 when not asked
+    } cases[] = {
+        {"hide, Space", {altM, space}, 5},
+        {"hide, Space, show, Up", {altM, space, altM, up}, 4},
+        {"hide, show", {altM, altM}, 4},
+        {"hide, show, PgDn", {altM, altM, pgDn}, 27},
+        {"back, hide, Space", {pgDn, up, up, altM, space}, 26},
+        {"back, hide, Space, show, Space", {pgDn, up, altM, space, altM, space}, 28},
+        {"PgUp at the top", {pgUp, pgUp, pgUp, pgUp}, 1, 1},
+        {"PgUp at the top, then Space", {pgUp, pgUp, pgUp, pgUp, space}, 2, 1},
+        {"Up and Home at the top", {pgUp, up, home, up, space}, 2, 1},
+        {"hide, PgUp at the top, show, Space", {altM, pgUp, pgUp, altM, space}, 2, 1},
+        {"tools menu: show and hide inside it", {altM, f2, altM, esc}, 4},
+        {"tools menu: hide inside it", {f2, altM, esc}, 4},
+        {"go-to prompt: hide inside it", {f2, {'3', 4, 0}, altM, esc}, 4},
+        {"go-to prompt cancelled", {f2, {'3', 4, 0}, esc}, 4},
+        {"quit question: hide inside it", {{'q', 16, 0}, altM, {'n', 49, 0}}, 4},
+        {"help: hide and show inside it", {f1, altM, altM, esc}, 4},
+    };
+    for (const Case& c : cases) {
+        VirtualMachine machine;
+        Session s(machine, folder.path());
+        machine.setCommandTail("Reader");
+        machine.pause(1);
+        machine.pressKey('x');
+        machine.pause(3);
+        for (const KeyStroke& key : c.keys) {
+            machine.pressStroke(key);
+            machine.pause(1);
+        }
+        try {
+            runReader(s);
+        } catch (const ScriptExhausted&) {
+        }
+        EXPECT_EQ(testing::brokenWindowRule(s, book.shownLines), "") << c.name;
+        EXPECT_EQ(rstrip(machine.row(2)), book.shownLines[static_cast<std::size_t>(c.topLine - 1)]) << c.name;
+        EXPECT_EQ(testing::brokenSessionRule(s), "") << c.name;
+        if (c.page > 0) {
+            EXPECT_EQ(machine.row(1).substr(59, 5), numberText(c.page) + "   ") << c.name;
+        }
+    }
+}
+
+// A cancelled prompt or section screen leaves the reading place where it was,
+// the first time as every other time.
+TEST_F(ReaderScenario, CancelledScreensLeaveTheReadingPlace) {
+    const struct {
+        const char* name;
+        std::vector<KeyStroke> keys;
+    } cases[] = {
+        {"go-to prompt", {{0, scan::kF2, 0}, {'3', 4, 0}, {chr::kEsc, scan::kEsc, 0}}},
+        {"contents", {{0, scan::kF3, 0}, {chr::kEsc, scan::kEsc, 0}}},
+    };
+    for (const auto& c : cases) {
+        VirtualMachine machine;
+        Session s(machine, folder.path());
+        machine.setCommandTail("Reader");
+        machine.pause(1);
+        machine.pressKey('x');
+        machine.pause(3);
+        std::int32_t before = 0;
+        machine.setKeyObserver([&] {
+            if (machine.keysDelivered() == 1) before = s.positionOffset;
+        });
+        for (const KeyStroke& key : c.keys) {
+            machine.pressStroke(key);
+            machine.pause(1);
+        }
+        try {
+            runReader(s);
+        } catch (const ScriptExhausted&) {
+        }
+        EXPECT_EQ(s.nextLine, 27) << c.name;
+        EXPECT_NE(before, 0) << c.name;
+        EXPECT_EQ(s.positionOffset, before) << c.name;
+    }
+}
+
+// A quiet message covers the bottom row for three seconds; the legend hidden
+// meanwhile must neither keep the message in the text nor show a line twice.
+TEST_F(ReaderScenario, LegendHiddenDuringAQuietMessage) {
+    vm.setCommandTail("NS Reader");
+    vm.pause(1);
+    vm.pressKey('x');
+    vm.pause(3);
+    vm.pressKey('a');
+    vm.pause(1);
+    vm.pressAlt('m');
+    vm.pause(4);
+    run();
+    EXPECT_EQ(testing::brokenWindowRule(session, book.shownLines), "");
+    EXPECT_EQ(rstrip(row(2)), book.shownLines[3]);
+    EXPECT_EQ(rstrip(row(25)), book.shownLines[26]);
 }
 
 TEST_F(ReaderScenario, MissingBookFileEndsWithAClearMessage) {

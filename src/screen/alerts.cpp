@@ -30,8 +30,9 @@ void showAlert(Session& s, std::string& message) {
         printAt(s, message, row, 5);
         waitOrKey(s, kQuietAlertSeconds);
         setNormalColours(s);
-        // The legend may have been toggled meanwhile: the row is the window's bottom row now.
-        printAt(s, s.alertRowCopy, s.windowBottom, 1);
+        // The row is put back where it was; if the legend came back over it
+        // meanwhile, the legend stays.
+        if (row <= s.windowBottom) printAt(s, s.alertRowCopy, row, 1);
         s.screen.setCursor(cursorRow, cursorCol);
         return;
     }

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #include "bookmarks/bookmark_file.h"
 #include "platform/key_codes.h"
@@ -61,6 +63,81 @@ bool isDataFile(const Session& s, const std::filesystem::path& path) {
 std::string boxLine(std::string text) {
     if (text.size() > kHitLineWidth) text.resize(kHitLineWidth);
     return text;
+}
+
+// Breaks `text` at blanks into lines of at most `width` characters; a word
+// wider than a line is cut into pieces.
+std::vector<std::string> wrapWords(const std::string& text, std::size_t width) {
+    std::vector<std::string> lines;
+    std::string line;
+    std::size_t p = 0;
+    while (p < text.size()) {
+        if (text[p] == ' ') {
+            ++p;
+            continue;
+        }
+        std::size_t end = text.find(' ', p);
+        if (end == std::string::npos) end = text.size();
+        std::string word = text.substr(p, end - p);
+        p = end;
+        while (word.size() > width) {
+            if (!line.empty()) lines.push_back(std::move(line));
+            lines.push_back(word.substr(0, width));
+            line.clear();
+            word.erase(0, width);
+        }
+        if (!line.empty() && line.size() + 1 + word.size() > width) {
+            lines.push_back(std::move(line));
+            line.clear();
+        }
+        if (!line.empty()) line.push_back(' ');
+        line += word;
+    }
+    if (!line.empty()) lines.push_back(std::move(line));
+    return lines;
+}
+
+// The failure and its reason as the box's two lines. A reason too long for
+// its line flows on after the failure; when even that is too long, the
+// longest words (a path, as a rule) give up their middles, so the words that
+// say what went wrong stay whole.
+std::pair<std::string, std::string> failureLines(const std::string& failure, std::string reason) {
+    if (failure.size() <= kHitLineWidth && reason.size() <= kHitLineWidth) return {failure, reason};
+    const std::string ellipsis = "...";
+    for (;;) {
+        const std::vector<std::string> lines = wrapWords(failure + " " + reason, kHitLineWidth);
+        if (lines.size() <= 2) return {lines[0], lines.size() > 1 ? lines[1] : std::string()};
+        // The longest word of the reason gives up its middle.
+        std::size_t best = 0;
+        std::size_t bestLength = 0;
+        for (std::size_t p = 0; p < reason.size();) {
+            std::size_t end = reason.find(' ', p);
+            if (end == std::string::npos) end = reason.size();
+            if (end - p > bestLength) {
+                best = p;
+                bestLength = end - p;
+            }
+            p = end + 1;
+        }
+        if (bestLength <= 2 * ellipsis.size() + 2) {
+            // Only short words are left: the reason is cut at the end of the box.
+            return {lines[0], lines[1].substr(0, kHitLineWidth - ellipsis.size()) + ellipsis};
+        }
+        const std::string word = reason.substr(best, bestLength);
+        const std::size_t mark = word.find(ellipsis);
+        std::string head = mark == std::string::npos ? word.substr(0, (bestLength + 1) / 2) : word.substr(0, mark);
+        std::string tail = mark == std::string::npos ? word.substr(head.size()) : word.substr(mark + ellipsis.size());
+        // One character fewer each pass, taken from the longer side.
+        if (mark == std::string::npos) {
+            head.resize(head.size() > 2 ? head.size() - 2 : 0);
+            tail.erase(0, std::min<std::size_t>(tail.size(), 2));
+        } else if (head.size() > tail.size()) {
+            head.pop_back();
+        } else {
+            tail.erase(0, 1);
+        }
+        reason.replace(best, bestLength, head + ellipsis + tail);
+    }
 }
 
 bool isKey(const std::string& key, char c) { return key.size() == 1 && key[0] == c; }
@@ -257,8 +334,9 @@ void showOutputFailure(Session& s, const HitOutput& out) {
     setFieldColours(s);
     printAt(s, std::string(kHitLineWidth + 1, ' '), 12, 17);
     printAt(s, std::string(kHitLineWidth + 1, ' '), 13, 17);
-    printAt(s, boxLine(out.failure), 12, 18);
-    printAt(s, boxLine(out.reason), 13, 18);
+    auto [first, second] = failureLines(out.failure, out.reason);
+    printAt(s, first, 12, 18);
+    printAt(s, second, 13, 18);
     setNormalColours(s);
     releaseClockEvent(s);
     showAlert(s, boxLine(out.failure));

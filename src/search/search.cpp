@@ -9,6 +9,7 @@
 #include "platform/key_codes.h"
 #include "screen/alerts.h"
 #include "screen/colours.h"
+#include "screen/number_text.h"
 #include "screen/output.h"
 #include "screen/prompts.h"
 #include "screen/regions.h"
@@ -340,6 +341,8 @@ void showQuietNotFound(Session& s, const std::string& pattern) {
     const std::string tail = " not found...";
     std::string notice = pattern.substr(0, kNoticeWidth - tail.size()) + tail;
     const std::size_t shaded = std::min(pattern.size() + 15, kNoticeWidth);
+    // The prompt is longer than a short notice: none of it may show around the notice.
+    printAt(s, std::string(kNoticeWidth, ' '), 12, kNoticeColumn);
     printAt(s, notice, 12, kNoticeColumn);
     waitOrKey(s, 3.0);
     setFieldColours(s);
@@ -448,6 +451,8 @@ void searchBook(Session& s, int& searchMode) {
 
     if (!closeOutput(out) && !failureShown) showOutputFailure(s, out);
     restoreRegion(s, kRegionHeight, kRegionWidth);
+    // The header held the search's fields; the reading view may not redraw a line to put them back.
+    showPageLine(s, numberText(s.pageNumber), numberText(s.pageLine));
     lendTextBlock(s);
     releaseClockEvent(s);
 }

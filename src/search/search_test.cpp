@@ -616,6 +616,7 @@ TEST_F(SearchTest, TheSearchLeavesTheReadingPlaceAsItWas) {
     const auto page = session.pageNumber;
     const auto line = session.pageLine;
     const auto blockFrom = session.blockOffset;
+    const std::string pageFields = text(1, 60, 10);
     vm.pause(1);
     vm.pressKey('f');
     typeLine("hits.txt");
@@ -631,9 +632,9 @@ TEST_F(SearchTest, TheSearchLeavesTheReadingPlaceAsItWas) {
     EXPECT_TRUE(session.textBlock.empty());
     EXPECT_TRUE(session.reloadBlock);
     EXPECT_FALSE(session.redrawPage);
-    // The header shows the search's title with empty page and line fields.
+    // The header still shows the search's title, but the reading place's page and line.
     EXPECT_NE(row(1).find("EXACT MATCH SEARCH"), std::string::npos);
-    EXPECT_EQ(text(1, 60, 10), std::string(10, ' '));
+    EXPECT_EQ(text(1, 60, 10), pageFields);
     EXPECT_EQ(rstrip(text(25, 1, 40)), "         F2 returns to text...");
     loadBlock(session);
     EXPECT_EQ(session.blockOffset, blockFrom);

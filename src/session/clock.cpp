@@ -8,6 +8,7 @@
 #include "screen/number_text.h"
 #include "screen/output.h"
 #include "session/session.h"
+#include "text/page_view.h"
 #include "platform/whole_number.h"
 
 namespace rtaf {
@@ -71,18 +72,18 @@ void toggleLegend(Session& s) {
     holdClockEvent(s);
     const int row = s.screen.cursorRow();
     const int col = s.screen.cursorCol();
+    // Nothing above row 25 moves: a box, a prompt or a message may be up, and
+    // whatever saved the rows under it puts them back where they were.
     if (s.windowBottom == 24) {
         s.windowBottom = 25;
         releaseWindow(s);
         setNormalColours(s);
         printAt(s, std::string(80, ' '), 25, 1);
         restoreWindow(s);
+        uncoverBottomRow(s);
     } else {
-        // The window rows 2 to 25 scroll up by one, leaving row 25 for the legend.
-        restoreWindow(s);
-        s.screen.setCursor(s.windowBottom, 1);
-        s.screen.newLine();
         s.windowBottom = 24;
+        coverBottomRow(s);
         showStatus(s, std::string(s.keyLegend));
     }
     s.screen.setCursor(row, col);

@@ -64,7 +64,8 @@ TEST_F(ClockTest, AltMTogglesTheLegendAndTheWindow) {
     vm.pressAlt('m', shift::kCapsLock);
     serviceEvents(session);
     EXPECT_EQ(session.windowBottom, 24);
-    EXPECT_EQ(testing::rstrip(row(24)), "row 25 text");  // moved up one row
+    // Nothing moves: a box or prompt above may have saved the rows under it.
+    EXPECT_EQ(testing::rstrip(row(24)), "bottom line");
     EXPECT_EQ(text(25, 9, 7), "F1=HELP");
     EXPECT_EQ(session.screen.cursorRow(), 25);
 }

@@ -15,10 +15,17 @@ void addCommandKey(Session& s, std::string key, void (*action)(Session&, int), i
     s.commandKeys.push_back(CommandKey{std::move(key), action, argument});
 }
 
+namespace {
+// How far nextLine moves when the direction turns: from the line above the
+// window to the line below it, or back.
+int turnDistance(const Session& s) { return windowLines(s) + 1; }
+}  // namespace
+
 void forwardStep(Session& s, int lines) {
+    const int turn = turnDistance(s);
     if (s.movingBack) {
-        if (s.lineCount - s.windowBottom > s.nextLine) {
-            s.nextLine = static_cast<std::int16_t>(s.nextLine + s.windowBottom);
+        if (s.lineCount - turn > s.nextLine) {
+            s.nextLine = static_cast<std::int16_t>(s.nextLine + turn);
         } else {
             return;
         }
@@ -28,9 +35,10 @@ void forwardStep(Session& s, int lines) {
 }
 
 void backwardStep(Session& s, int lines) {
+    const int turn = turnDistance(s);
     if (!s.movingBack) {
-        if (s.nextLine > s.windowBottom) {
-            s.nextLine = static_cast<std::int16_t>(s.nextLine - s.windowBottom);
+        if (s.nextLine > turn) {
+            s.nextLine = static_cast<std::int16_t>(s.nextLine - turn);
         } else {
             return;
         }
@@ -40,9 +48,10 @@ void backwardStep(Session& s, int lines) {
 }
 
 void backwardPage(Session& s) {
+    const int turn = turnDistance(s);
     if (!s.movingBack) {
-        if (s.nextLine > s.windowBottom) {
-            s.nextLine = static_cast<std::int16_t>(s.nextLine - s.windowBottom);
+        if (s.nextLine > turn) {
+            s.nextLine = static_cast<std::int16_t>(s.nextLine - turn);
         } else {
             return;
         }
@@ -58,8 +67,9 @@ void backwardPage(Session& s) {
 }
 
 void forwardPage(Session& s) {
-    if (s.movingBack && s.lineCount - s.windowBottom > s.nextLine) {
-        s.nextLine = static_cast<std::int16_t>(s.nextLine + s.windowBottom);
+    const int turn = turnDistance(s);
+    if (s.movingBack && s.lineCount - turn > s.nextLine) {
+        s.nextLine = static_cast<std::int16_t>(s.nextLine + turn);
     }
     if (s.lineCount - kLinesPerPage > s.nextLine) {
         s.linesToDraw = kLinesPerPage;
@@ -105,6 +115,8 @@ void mainLoopPass(Session& s) {
             showForward(s);
         }
     }
+    // A legend hidden since the last key left a blank row: the next line takes it.
+    if (!s.reloadBlock) fillBlankRow(s);
     s.lastKey = readKey(s);
     if (s.lastKey.empty()) {
         // Nothing to do: sleep until a key arrives or the clock falls due.

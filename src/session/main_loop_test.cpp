@@ -38,7 +38,7 @@ TEST_F(MainLoopTest, HomeAndEndMoveByAtMostOnePrintedPage) {
     testing::startReadingView(s);
     for (int i = 0; i < 13; ++i) forwardStep(s, 1);  // nextLine 40
     backwardPage(s);
-    EXPECT_EQ(s.nextLine, 1);  // 40 - 24 = 16 lines drawn back to line 1
+    EXPECT_EQ(s.nextLine, 0);  // 40 - 24 = 16 lines drawn back to line 1; none above it
     EXPECT_EQ(vm2.row(2).substr(0, 7), "L00001 ");
 }
 

@@ -119,6 +119,9 @@ void showTitleScreen(Session& s) {
     printAt(s, "Any key... ", s.windowBottom, 5);
     int row = 0;
     int col = 0;
+    // The star twinkles over the title text: the cell it covers is put back as it was.
+    Cell under{};
+    bool starShown = false;
     for (;;) {
         do {
             row = static_cast<int>(floorOf(s.randomFraction() * 21)) + 4;
@@ -126,15 +129,18 @@ void showTitleScreen(Session& s) {
         } while (row < 2 || row > 22 || col < 5 || col > 75);
         setColours(s, scheme::kStar);
         waitOrKey(s, 0.725);
+        under = s.screen.at(row, col);
         printAt(s, std::string(1, static_cast<char>(kStar)), row, col);
+        starShown = true;
         if (s.redrawPage) break;
         setNormalColours(s);
         waitOrKey(s, 0.25);
-        printAt(s, " ", row, col);
+        s.screen.put(row, col, under);
+        starShown = false;
         if (s.redrawPage) break;
     }
     setNormalColours(s);
-    printAt(s, " ", row, col);
+    if (starShown) s.screen.put(row, col, under);
     printAt(s, std::string(16, ' '), s.windowBottom, 1);
     title.close();
     s.screen.setCursor(s.windowBottom, 1);
@@ -202,6 +208,9 @@ void runOpeningSequence(Session& s) {
     s.linesToDraw = 26;
     loadBlock(s);
     showForward(s);
+    // The key that ended the title screen or a pause has done its work: it
+    // must not ask the first reload for a line.
+    s.redrawPage = false;
     runMainLoop(s);
 }
 

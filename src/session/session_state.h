@@ -62,6 +62,9 @@ struct SessionState {
     // text block; 0 when it is not lent out.
     std::int32_t lentBlockOffset = 0;
     std::string alertRowCopy;        // the bottom window row while a quiet alert covers it
+    // The legend was hidden and the row it left is still blank: the window
+    // holds one book line fewer than it has rows until the next line is drawn.
+    bool bottomRowBlank = false;
     std::string lastFoundText;       // phrase of the last word-or-phrase go-to
     std::int32_t lastFoundEnd = 0;   // where that phrase was last found
     std::int32_t bookmarkRecord = 0; // the reader's record number in the bookmark file

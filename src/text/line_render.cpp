@@ -3,6 +3,7 @@
 #include "screen/number_text.h"
 #include "screen/output.h"
 #include "session/session.h"
+#include "text/page_view.h"
 
 namespace rtaf {
 
@@ -54,7 +55,11 @@ void stepPageLine(Session& s, bool backward) {
 }
 
 void turnPageCounter(Session& s, bool backward) {
-    if (s.windowBottom >= s.pageLine) {
+    // The counter moves from one edge of the window to the other. The two
+    // edges lie on different pages when the bottom line's place in its page
+    // is above the window's height, or when the bottom line is a page-mark
+    // line, which counts with the next page going forward.
+    if (s.pageLine < windowLines(s) || s.pageLine == kLinesPerPage) {
         s.pageNumber = static_cast<std::int16_t>(s.pageNumber + (backward ? -1 : 1));
     }
 }

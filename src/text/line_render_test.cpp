@@ -73,15 +73,20 @@ TEST_F(LineRenderTest, PageLineCountersWrapAndTurnAtTheWindowHeight) {
     EXPECT_EQ(session.pageLine, 1);
     stepPageLine(session, true);
     EXPECT_EQ(session.pageLine, 60);
-    session.pageNumber = 10;
-    session.pageLine = 24;
-    turnPageCounter(session, true);
-    EXPECT_EQ(session.pageNumber, 9);
-    turnPageCounter(session, false);
-    EXPECT_EQ(session.pageNumber, 10);
-    session.pageLine = 25;
-    turnPageCounter(session, true);
-    EXPECT_EQ(session.pageNumber, 10);
+    // The window holds 23 lines: the page turns with the direction only when
+    // its top and bottom lines lie on different pages.
+    const struct {
+        int pageLine;
+        bool turns;
+    } cases[] = {{1, true}, {22, true}, {23, false}, {24, false}, {59, false}, {60, true}};
+    for (const auto& c : cases) {
+        session.pageNumber = 10;
+        session.pageLine = static_cast<std::int16_t>(c.pageLine);
+        turnPageCounter(session, true);
+        EXPECT_EQ(session.pageNumber, c.turns ? 9 : 10) << c.pageLine;
+        turnPageCounter(session, false);
+        EXPECT_EQ(session.pageNumber, 10) << c.pageLine;
+    }
 }
 
 }  // namespace

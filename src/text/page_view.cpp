@@ -19,7 +19,12 @@ void drawLine(Session& s, bool backward) {
     // A line longer than the window is cut at its edge, never wrapped.
     if (static_cast<int>(visibleText.size()) > width) visibleText.resize(static_cast<std::size_t>(width));
     const std::uint8_t attr = s.screen.at(s.windowBottom, 1).attr;
-    scrollWindow(s, s.windowTop, s.windowLeft, s.windowBottom, s.windowRight, backward ? -1 : 1, attr);
+    // A forward line takes the blank row the hidden legend left; moving back,
+    // the scroll pushes that row out.
+    const bool intoBlankRow = !backward && s.bottomRowBlank;
+    s.bottomRowBlank = false;
+    if (!intoBlankRow)
+        scrollWindow(s, s.windowTop, s.windowLeft, s.windowBottom, s.windowRight, backward ? -1 : 1, attr);
     printAt(s, visibleText, backward ? s.windowTop : s.windowBottom, 1);
     showPageLine(s, numberText(s.pageNumber), numberText(s.pageLine));
 }
@@ -58,7 +63,8 @@ void showBackward(Session& s) {
         drawLine(s, true);
         if (s.nextLine == 1) {
             if (loadPreviousBlock(s)) {
-                s.nextLine = 1;
+                // Line 1 of the text is on the top row: nothing lies above it.
+                s.nextLine = 0;
                 break;
             }
             s.nextLine = s.lineCount;
@@ -66,6 +72,42 @@ void showBackward(Session& s) {
         --s.nextLine;
     }
     updatePosition(s, s.nextLine + 1);
+}
+
+int windowLines(const Session& s) { return s.windowBottom - 1 - (s.bottomRowBlank ? 1 : 0); }
+
+void uncoverBottomRow(Session& s) { s.bottomRowBlank = true; }
+
+void fillBlankRow(Session& s) {
+    if (!s.bottomRowBlank) return;
+    const int turn = windowLines(s) + 1;
+    const int below = s.movingBack ? s.nextLine + turn : s.nextLine;
+    const int above = s.movingBack ? s.nextLine : s.nextLine - turn;
+    s.linesToDraw = 1;
+    if (below >= 1 && below < s.lineCount) {
+        s.nextLine = static_cast<std::int16_t>(below);
+        showForward(s);
+    } else if (above >= 1 && above < s.lineCount) {
+        s.nextLine = static_cast<std::int16_t>(above);
+        showBackward(s);
+    }
+}
+
+void coverBottomRow(Session& s) {
+    if (s.bottomRowBlank) {
+        s.bottomRowBlank = false;
+        return;
+    }
+    // Moving back, nextLine is the line above the window, which stays; moving
+    // forward it is the line below, which is now the one under the legend.
+    if (s.movingBack || s.nextLine <= 1) return;
+    --s.nextLine;
+    updatePosition(s, s.nextLine);
+    // The header follows the window's bottom row. The page-mark line ends a
+    // page but counts with the next one, so leaving it steps the page back.
+    if (s.pageLine == kLinesPerPage) s.pageNumber = static_cast<std::int16_t>(s.pageNumber - 1);
+    stepPageLine(s, true);
+    showPageLine(s, numberText(s.pageNumber), numberText(s.pageLine));
 }
 
 }  // namespace rtaf

@@ -13,7 +13,22 @@ class Session;
 // early at the end of the book.
 void showForward(Session& s);
 // Draws up to linesToDraw lines at the top, going back from line nextLine.
-// Stops early at the start of the text.
+// Stops early at the start of the text: then nextLine is 0, as no line lies
+// above the window.
 void showBackward(Session& s);
+
+// The rows of the window that hold book lines, and so how far nextLine moves
+// when the direction turns: the window's height, less the blank row the
+// hidden legend left until a line is drawn there.
+int windowLines(const Session& s);
+// The legend is hidden: row 25 joins the window as a blank row, which the
+// next forward line fills instead of scrolling.
+void uncoverBottomRow(Session& s);
+// Draws the line that belongs on the blank row, if there is one: the line
+// below the window, or at the end of the book the line above it. The text
+// block must be the reading block.
+void fillBlankRow(Session& s);
+// The legend is shown again on row 25: the line there drops out of the window.
+void coverBottomRow(Session& s);
 
 }  // namespace rtaf

@@ -119,10 +119,10 @@ TEST_F(PageViewTest, PagingBackFromAJumpEndsAtTheStartOfTheText) {
         --top;
         ASSERT_EQ(rstrip(row(2)), book.shownLines[static_cast<std::size_t>(top - 1)]) << top;
     }
-    // The top of the text: each further step draws line 1 again.
+    // The top of the text: further steps change nothing.
     backwardStep(session, 23);
     EXPECT_EQ(rstrip(row(2)), book.shownLines[0]);
-    EXPECT_EQ(rstrip(row(3)), book.shownLines[0]);
+    EXPECT_EQ(rstrip(row(3)), book.shownLines[1]);
     EXPECT_EQ(session.blockOffset, session.textStart);
 }
 
