@@ -264,6 +264,41 @@ TEST_F(ReaderScenario, CancelledScreensLeaveTheReadingPlace) {
     }
 }
 
+// The star that twinkles on the title screen puts back the title text it
+// covered, while it twinkles and once a key has ended the title screen.
+TEST_F(ReaderScenario, TheTitleStarLeavesTheTitleWhole) {
+    std::string title;
+    std::vector<std::string> lines;
+    for (int k = 0; k < 23; ++k) {
+        std::string line;
+        for (int col = 0; col < 79; ++col) line.push_back(static_cast<char>('a' + (k + col) % 26));
+        lines.push_back(line);
+        title += line + "\r\n";
+    }
+    folder.write("taftitle.ovl", title + "(not shown)\r\n");
+    for (const bool keyPressed : {false, true}) {
+        VirtualMachine machine;
+        Session s(machine, folder.path());
+        machine.pause(30);  // about thirty stars come and go
+        if (keyPressed) machine.pressKey('x');  // the name prompt follows, the title stays above it
+        machine.pause(1);
+        machine.setIdleAllowance(keyPressed ? 1 : 0.5);
+        try {
+            runReader(s);
+        } catch (const ScriptExhausted&) {
+        }
+        for (int row = 1; row <= 22; ++row) {
+            std::string shown = machine.row(row).substr(0, 79);
+            if (!keyPressed) {
+                // The star that is up now may stand in one cell.
+                const auto star = shown.find('\x0f');
+                if (star != std::string::npos) shown[star] = lines[static_cast<std::size_t>(row - 1)][star];
+            }
+            EXPECT_EQ(shown, lines[static_cast<std::size_t>(row - 1)]) << "row " << row << (keyPressed ? " after the key" : "");
+        }
+    }
+}
+
 // A quiet message covers the bottom row for three seconds; the legend hidden
 // meanwhile must neither keep the message in the text nor show a line twice.
 TEST_F(ReaderScenario, LegendHiddenDuringAQuietMessage) {

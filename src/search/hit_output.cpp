@@ -98,45 +98,51 @@ std::vector<std::string> wrapWords(const std::string& text, std::size_t width) {
 }
 
 // The failure and its reason as the box's two lines. A reason too long for
-// its line flows on after the failure; when even that is too long, the
-// longest words (a path, as a rule) give up their middles, so the words that
-// say what went wrong stay whole.
+// its line flows on after the failure. When even that is too long, a long
+// word (a path, as a rule) gives up its middle, and then the reason's first
+// words go: its last words say what went wrong.
 std::pair<std::string, std::string> failureLines(const std::string& failure, std::string reason) {
     if (failure.size() <= kHitLineWidth && reason.size() <= kHitLineWidth) return {failure, reason};
+    constexpr std::size_t kLongWord = 16;
     const std::string ellipsis = "...";
     for (;;) {
         const std::vector<std::string> lines = wrapWords(failure + " " + reason, kHitLineWidth);
         if (lines.size() <= 2) return {lines[0], lines.size() > 1 ? lines[1] : std::string()};
-        // The longest word of the reason gives up its middle.
-        std::size_t best = 0;
-        std::size_t bestLength = 0;
+        std::size_t longest = 0;
+        std::size_t longestLength = 0;
         for (std::size_t p = 0; p < reason.size();) {
             std::size_t end = reason.find(' ', p);
             if (end == std::string::npos) end = reason.size();
-            if (end - p > bestLength) {
-                best = p;
-                bestLength = end - p;
+            if (end - p > longestLength) {
+                longest = p;
+                longestLength = end - p;
             }
             p = end + 1;
         }
-        if (bestLength <= 2 * ellipsis.size() + 2) {
-            // Only short words are left: the reason is cut at the end of the box.
-            return {lines[0], lines[1].substr(0, kHitLineWidth - ellipsis.size()) + ellipsis};
+        if (longestLength > kLongWord) {
+            // One character fewer a pass, from the middle, so the word keeps
+            // as much of its start and end as the box has room for.
+            const std::string word = reason.substr(longest, longestLength);
+            const std::size_t mark = word.find(ellipsis);
+            std::string head = mark == std::string::npos ? word.substr(0, word.size() / 2) : word.substr(0, mark);
+            std::string tail =
+                mark == std::string::npos ? word.substr(word.size() / 2) : word.substr(mark + ellipsis.size());
+            if (mark == std::string::npos) {
+                head.resize(head.size() - 2);
+                tail.erase(0, 2);
+            } else if (head.size() > tail.size()) {
+                head.pop_back();
+            } else {
+                tail.erase(0, 1);
+            }
+            reason.replace(longest, longestLength, head + ellipsis + tail);
+            continue;
         }
-        const std::string word = reason.substr(best, bestLength);
-        const std::size_t mark = word.find(ellipsis);
-        std::string head = mark == std::string::npos ? word.substr(0, (bestLength + 1) / 2) : word.substr(0, mark);
-        std::string tail = mark == std::string::npos ? word.substr(head.size()) : word.substr(mark + ellipsis.size());
-        // One character fewer each pass, taken from the longer side.
-        if (mark == std::string::npos) {
-            head.resize(head.size() > 2 ? head.size() - 2 : 0);
-            tail.erase(0, std::min<std::size_t>(tail.size(), 2));
-        } else if (head.size() > tail.size()) {
-            head.pop_back();
-        } else {
-            tail.erase(0, 1);
-        }
-        reason.replace(best, bestLength, head + ellipsis + tail);
+        // Drop the first word after the ellipsis that stands for those gone before.
+        std::size_t from = reason.rfind(ellipsis, 0) == 0 ? ellipsis.size() : 0;
+        const std::size_t next = reason.find(' ', from);
+        if (next == std::string::npos) return {lines[0], lines[1]};
+        reason = ellipsis + reason.substr(next + 1);
     }
 }
 

@@ -431,6 +431,10 @@ TEST_F(SearchTest, TheNotFoundNoticeStaysInsideTheBox) {
         const int col = c.row == 12 ? 17 : 30;
         EXPECT_EQ(machine.row(c.row).substr(static_cast<std::size_t>(col - 1), c.shown.size()), c.shown)
             << c.typed;
+        // Nothing of the pattern prompt on that row shows beside the notice.
+        if (c.row == 12) {
+            EXPECT_EQ(rstrip(machine.row(12).substr(15, 48)), " " + c.shown) << c.typed;
+        }
         // The frame is whole on both sides.
         EXPECT_EQ(static_cast<std::uint8_t>(machine.row(c.row)[14]), c.row == 14 ? 200 : 186) << c.typed;
         EXPECT_EQ(static_cast<std::uint8_t>(machine.row(c.row)[63]), c.row == 14 ? 188 : 186) << c.typed;
@@ -581,6 +585,44 @@ TEST_F(SearchTest, OutputThatCannotBeUsedIsToldInTheBox) {
         EXPECT_TRUE(t.reloadBlock) << c.name;
     }
     EXPECT_EQ(folder.read("taftxt.dat"), book.bytes);
+}
+
+// A printer's reason can be longer than a line of the box: it is fitted into
+// the box's two lines with the words that say what went wrong whole.
+TEST_F(SearchTest, ALongPrinterFailureFitsInsideTheBox) {
+    startReading(buildBook(layout(3)));
+    const struct {
+        std::string reason;
+        std::vector<std::string> words;  // must be readable inside the box
+    } cases[] = {
+        {"the printer spooler (lpr) failed: lpr: Error - The printer or class does not exist.",
+         {"The printer can't be used:", "lpr", "The printer or class does not exist."}},
+        {"cannot print to /var/spool/printers/office/laser-jet-on-the-second-floor: No such file or directory",
+         {"The printer can't be used:", "cannot print to", "No such file or directory"}},
+        {std::string(120, 'x'), {"The printer can't be used:", "xxxxxxxxxx"}},
+    };
+    for (const auto& c : cases) {
+        VirtualMachine machine;
+        Session s(machine, folder.path());
+        initialiseSession(s);
+        openBookFile(s);
+        restoreWindow(s);
+        machine.setPrinterFailure(c.reason);
+        machine.pause(1);
+        machine.pressKey('p');
+        machine.pause(1);
+        machine.pressKey('y');
+        machine.setIdleAllowance(1);
+        int mode = 1;
+        EXPECT_THROW(searchBook(s, mode), ScriptExhausted);  // during the failure's pause
+        const std::string inside = machine.row(12).substr(15, 48) + " " + machine.row(13).substr(15, 48);
+        for (const std::string& word : c.words)
+            EXPECT_NE(inside.find(word), std::string::npos) << word << " in \"" << inside << "\"";
+        for (const int row : {12, 13}) {
+            EXPECT_EQ(static_cast<std::uint8_t>(machine.row(row)[14]), 186) << c.reason;
+            EXPECT_EQ(static_cast<std::uint8_t>(machine.row(row)[63]), 186) << c.reason;
+        }
+    }
 }
 
 TEST_F(SearchTest, CancelledAtEveryQuestionTheSearchLeavesWithoutScanning) {
