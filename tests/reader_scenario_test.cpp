@@ -10,6 +10,7 @@
 #include "reader_fixture.h"
 #include "reader_invariants.h"
 #include "screen/number_text.h"
+#include "session/main_loop.h"
 #include "session/reader.h"
 
 namespace rtaf {
@@ -297,6 +298,35 @@ TEST_F(ReaderScenario, TheTitleStarLeavesTheTitleWhole) {
             EXPECT_EQ(shown, lines[static_cast<std::size_t>(row - 1)]) << "row " << row << (keyPressed ? " after the key" : "");
         }
     }
+}
+
+// A go-to that lands on the book's last lines: every row still shows a line,
+// the window ending on the book's last line, the header names a page of the
+// book, and the reader can page back from there.
+TEST_F(ReaderScenario, AGoToOnTheLastLinesFillsTheWindow) {
+    startAs("reader");
+    vm.pressExtended(scan::kF2);
+    vm.pause(1);
+    vm.pressKey('6');
+    vm.pause(1);
+    vm.typeText("L00716");
+    vm.pressKey(chr::kEnter);
+    vm.pause(2);
+    run();
+    EXPECT_EQ(testing::brokenWindowRule(session, book.shownLines), "");
+    EXPECT_EQ(rstrip(row(24)), book.shownLines.back());
+    EXPECT_EQ(testing::brokenHeaderPageRule(session, 12), "");
+    EXPECT_EQ(text(1, 60, 5), numberText(12) + "  ");
+
+    const std::string top = row(2);
+    backwardStep(session, 1);
+    EXPECT_EQ(row(3), top);
+    EXPECT_EQ(testing::brokenWindowRule(session, book.shownLines), "");
+    backwardStep(session, 23);
+    forwardPage(session);
+    EXPECT_EQ(testing::brokenWindowRule(session, book.shownLines), "");
+    EXPECT_EQ(rstrip(row(24)), book.shownLines.back());
+    EXPECT_EQ(testing::brokenHeaderPageRule(session, 12), "");
 }
 
 // A quiet message covers the bottom row for three seconds; the legend hidden

@@ -65,7 +65,7 @@ TEST_F(SampleBookTest, PgDnToTheEndAndPgUpBackShowEveryLineInOrder) {
     const auto atEnd = window();
     forwardStep(session, 23);
     EXPECT_EQ(window(), atEnd);
-    EXPECT_EQ(text(1, 60, 4), " 213");  // past the last page mark of page 212
+    EXPECT_EQ(text(1, 60, 4), " 212");  // the last page mark has no page after it
 
     top = count - 23;
     while (top >= 23) {

@@ -12,6 +12,7 @@
 #include "nav/tools_menu.h"
 #include "platform/key_codes.h"
 #include "reader_fixture.h"
+#include "reader_invariants.h"
 #include "screen/colours.h"
 #include "screen/number_text.h"
 #include "screen/output.h"
@@ -261,6 +262,19 @@ TEST_F(ToolsScenario, ThePhraseBeforeTheSearchStartIsNotFoundBySearching) {
     showToolsMenu(session);
     EXPECT_EQ(folder.read("hits.txt"), "");
     EXPECT_TRUE(vm.scriptEmpty());
+}
+
+// End page by page to the end of the book: the header never names a page
+// after the book's last page mark.
+TEST_F(ToolsScenario, EndStopsAtTheLastPage) {
+    const int lastPage = 212;
+    std::int32_t before = -1;
+    while (session.positionOffset != before) {
+        before = session.positionOffset;
+        forwardPage(session);
+        ASSERT_EQ(testing::brokenHeaderPageRule(session, lastPage), "") << session.positionOffset;
+    }
+    EXPECT_EQ(rstrip(text(1, 60, 5)), numberText(lastPage));
 }
 
 TEST_F(ToolsScenario, AfterASearchTheReaderGoesOnWhereTheyWere) {

@@ -109,9 +109,11 @@ void dispatchExtended(Session& s, std::uint8_t scanCode) {
 
 void mainLoopPass(Session& s) {
     if (s.reloadBlock) {
+        const bool jumping = s.jumpOffset > 0;
         loadBlock(s);
         if (s.redrawPage) {
             s.redrawPage = false;
+            if (jumping) fitJumpToBookEnd(s);
             showForward(s);
         }
     }

@@ -34,7 +34,11 @@ void renderLine(Session& s, bool backward, std::string& visibleText) {
         } else if (byte == kPageMark) {
             s.pageNumber = static_cast<std::int16_t>(parsePageMark(line, p));
             if (!backward) {
-                s.pageNumber = static_cast<std::int16_t>(s.pageNumber + 1);
+                // Going forward a mark counts with the page after it, but the
+                // book's last mark has no page after it.
+                const auto at = static_cast<std::size_t>(line.data() - s.textBlock.data()) + p;
+                const bool lastMark = s.blockAtEnd && s.textBlock.find(static_cast<char>(kPageMark), at + 1) == std::string::npos;
+                if (!lastMark) s.pageNumber = static_cast<std::int16_t>(s.pageNumber + 1);
                 s.pageLine = kLinesPerPage - 1;
             }
         } else if (byte >= kFirstChapterMark && byte <= kLastChapterMark) {

@@ -1,5 +1,7 @@
 #include "text/page_view.h"
 
+#include <algorithm>
+
 #include "screen/number_text.h"
 #include "screen/output.h"
 #include "screen/regions.h"
@@ -30,6 +32,14 @@ void drawLine(Session& s, bool backward) {
 }
 
 // Whether line nextLine can be drawn: its closing CR is in the block.
+// Moves the page counters back by one line, as they stand after a forward
+// line: the page-mark line counts with the next page, so leaving it for the
+// line above steps the page back.
+void stepCounterBack(Session& s) {
+    if (s.pageLine == kLinesPerPage) s.pageNumber = static_cast<std::int16_t>(s.pageNumber - 1);
+    stepPageLine(s, true);
+}
+
 bool lineAvailable(const Session& s) { return s.nextLine >= 1 && s.nextLine < s.lineCount; }
 
 void updatePosition(Session& s, int k) {
@@ -74,6 +84,28 @@ void showBackward(Session& s) {
     updatePosition(s, s.nextLine + 1);
 }
 
+void fitJumpToBookEnd(Session& s) {
+    const int drawable = s.lineCount - s.nextLine;
+    if (!s.blockAtEnd || drawable >= s.linesToDraw || s.blockOffset <= s.textStart || s.lineCount < 1) return;
+    // The jump's first line, by the file offset of the line end that opens it.
+    const std::int64_t jumpLineEnd = s.blockOffset + s.lineIndex[static_cast<std::size_t>(s.nextLine)];
+    const std::int64_t from = std::max<std::int64_t>(s.textStart, bookFileSize(s) - s.blockSize + 1);
+    s.jumpOffset = static_cast<std::int32_t>(from);
+    loadBlock(s);
+    int jumpLine = 0;
+    for (int k = 1; k <= s.lineCount; ++k) {
+        if (s.blockOffset + s.lineIndex[static_cast<std::size_t>(k)] == jumpLineEnd) jumpLine = k;
+    }
+    const int first = std::max(1, s.lineCount - s.linesToDraw);
+    if (jumpLine == 0 || first >= jumpLine) {
+        // The block from further back does not reach the jump: draw from the jump as asked.
+        s.nextLine = static_cast<std::int16_t>(std::max(jumpLine, 1));
+        return;
+    }
+    for (int k = jumpLine; k > first; --k) stepCounterBack(s);
+    s.nextLine = static_cast<std::int16_t>(first);
+}
+
 int windowLines(const Session& s) { return s.windowBottom - 1 - (s.bottomRowBlank ? 1 : 0); }
 
 void uncoverBottomRow(Session& s) { s.bottomRowBlank = true; }
@@ -103,10 +135,8 @@ void coverBottomRow(Session& s) {
     if (s.movingBack || s.nextLine <= 1) return;
     --s.nextLine;
     updatePosition(s, s.nextLine);
-    // The header follows the window's bottom row. The page-mark line ends a
-    // page but counts with the next one, so leaving it steps the page back.
-    if (s.pageLine == kLinesPerPage) s.pageNumber = static_cast<std::int16_t>(s.pageNumber - 1);
-    stepPageLine(s, true);
+    // The header follows the window's bottom row.
+    stepCounterBack(s);
     showPageLine(s, numberText(s.pageNumber), numberText(s.pageLine));
 }
 

@@ -21,6 +21,12 @@ void showBackward(Session& s);
 // when the direction turns: the window's height, less the blank row the
 // hidden legend left until a line is drawn there.
 int windowLines(const Session& s);
+// Called after the block for a jump is loaded, before its lines are drawn.
+// When fewer lines than linesToDraw are left from the jump to the end of
+// the book, the block is read again from further back and nextLine set so
+// that the window ends on the book's last line with a line on every row;
+// the page counters go back with it.
+void fitJumpToBookEnd(Session& s);
 // The legend is hidden: row 25 joins the window as a blank row, which the
 // next forward line fills instead of scrolling.
 void uncoverBottomRow(Session& s);
