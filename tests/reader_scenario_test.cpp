@@ -233,12 +233,18 @@ TEST_F(ReaderScenario, TheWindowAlwaysShowsConsecutiveLines) {
 // A cancelled prompt or section screen leaves the reading place where it was,
 // the first time as every other time.
 TEST_F(ReaderScenario, CancelledScreensLeaveTheReadingPlace) {
+    const KeyStroke f2{0, scan::kF2, 0};
+    const KeyStroke esc{chr::kEsc, scan::kEsc, 0};
     const struct {
         const char* name;
         std::vector<KeyStroke> keys;
+        double pause;  // between the keys
     } cases[] = {
-        {"go-to prompt", {{0, scan::kF2, 0}, {'3', 4, 0}, {chr::kEsc, scan::kEsc, 0}}},
-        {"contents", {{0, scan::kF3, 0}, {chr::kEsc, scan::kEsc, 0}}},
+        {"go-to prompt", {f2, {'3', 4, 0}, esc}, 1},
+        {"contents", {{0, scan::kF3, 0}, esc}, 1},
+        // The second key cuts the menu's echo short, the third cancels the prompt.
+        {"go-to prompt, typed ahead", {f2, {'3', 4, 0}, {' ', 57, 0}, esc}, 0.2},
+        {"tools menu, typed ahead, then contents", {f2, esc, {' ', 57, 0}, {0, scan::kF3, 0}, esc}, 0.2},
     };
     for (const auto& c : cases) {
         VirtualMachine machine;
@@ -253,8 +259,9 @@ TEST_F(ReaderScenario, CancelledScreensLeaveTheReadingPlace) {
         });
         for (const KeyStroke& key : c.keys) {
             machine.pressStroke(key);
-            machine.pause(1);
+            machine.pause(c.pause);
         }
+        machine.pause(1);
         try {
             runReader(s);
         } catch (const ScriptExhausted&) {
@@ -267,6 +274,7 @@ TEST_F(ReaderScenario, CancelledScreensLeaveTheReadingPlace) {
 
 // The star that twinkles on the title screen puts back the title text it
 // covered, while it twinkles and once a key has ended the title screen.
+// Hiding and showing the legend moves neither the title nor the name prompt.
 TEST_F(ReaderScenario, TheTitleStarLeavesTheTitleWhole) {
     std::string title;
     std::vector<std::string> lines;
@@ -280,8 +288,18 @@ TEST_F(ReaderScenario, TheTitleStarLeavesTheTitleWhole) {
     for (const bool keyPressed : {false, true}) {
         VirtualMachine machine;
         Session s(machine, folder.path());
-        machine.pause(30);  // about thirty stars come and go
-        if (keyPressed) machine.pressKey('x');  // the name prompt follows, the title stays above it
+        machine.pause(10);  // about thirty stars come and go
+        machine.pressAlt('m');
+        machine.pause(10);
+        machine.pressAlt('m');
+        machine.pause(10);
+        if (keyPressed) {
+            machine.pressKey('x');  // the name prompt follows, the title stays above it
+            machine.pause(1);
+            machine.pressAlt('m');
+            machine.pressAlt('m');
+            machine.typeText("ab");
+        }
         machine.pause(1);
         machine.setIdleAllowance(keyPressed ? 1 : 0.5);
         try {
@@ -296,6 +314,10 @@ TEST_F(ReaderScenario, TheTitleStarLeavesTheTitleWhole) {
                 if (star != std::string::npos) shown[star] = lines[static_cast<std::size_t>(row - 1)][star];
             }
             EXPECT_EQ(shown, lines[static_cast<std::size_t>(row - 1)]) << "row " << row << (keyPressed ? " after the key" : "");
+        }
+        if (keyPressed) {
+            EXPECT_EQ(machine.row(24).substr(4, 22), "Please enter your name");
+            EXPECT_EQ(machine.row(24).substr(30, 2), "ab");
         }
     }
 }

@@ -427,7 +427,8 @@ void runGoTo(Session& s, int& toolChoice) {
     }
     restoreRegion(s, kRegionHeight, kRegionWidth);
     toolChoice = 0;
-    if (outcome == Outcome::Found) s.redrawPage = true;
+    // Only a place found redraws the window; a key that cut a pause short does not.
+    s.redrawPage = outcome == Outcome::Found;
     lendTextBlock(s);
 }
 
