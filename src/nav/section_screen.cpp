@@ -161,6 +161,9 @@ void showSectionScreen(Session& s, int sectionKey) {
     }
 
     lendTextBlock(s);
+    // Leaving a section screen draws no line of the book, whatever a key
+    // cut short before it asked for.
+    s.redrawPage = false;
     hideCursor(s);
     restoreWindow(s);
     s.screen.setCursor(s.windowBottom, 1);

@@ -106,8 +106,6 @@ void showToolsMenu(Session& s) {
         s.screen.newLine();
     }
     waitOrKey(s, kEchoPause);
-    // A key that cut the echo short asks for no line of the book.
-    s.redrawPage = false;
     restoreRegion(s, kBoxHeight, kBoxWidth);
     if (answer.kind != ToolsMenuAnswer::Kind::Select) return;
     int toolChoice = answer.toolChoice;
