@@ -89,17 +89,20 @@ void fitJumpToBookEnd(Session& s) {
     if (!s.blockAtEnd || drawable >= s.linesToDraw || s.blockOffset <= s.textStart || s.lineCount < 1) return;
     // The jump's first line, by the file offset of the line end that opens it.
     const std::int64_t jumpLineEnd = s.blockOffset + s.lineIndex[static_cast<std::size_t>(s.nextLine)];
+    const std::int32_t jumpBlock = s.blockOffset;
     const std::int64_t from = std::max<std::int64_t>(s.textStart, bookFileSize(s) - s.blockSize + 1);
     s.jumpOffset = static_cast<std::int32_t>(from);
     loadBlock(s);
     int jumpLine = 0;
-    for (int k = 1; k <= s.lineCount; ++k) {
+    for (int k = 1; k <= s.lineCount && jumpLine == 0; ++k) {
         if (s.blockOffset + s.lineIndex[static_cast<std::size_t>(k)] == jumpLineEnd) jumpLine = k;
     }
     const int first = std::max(1, s.lineCount - s.linesToDraw);
-    if (jumpLine == 0 || first >= jumpLine) {
-        // The block from further back does not reach the jump: draw from the jump as asked.
-        s.nextLine = static_cast<std::int16_t>(std::max(jumpLine, 1));
+    if (jumpLine == 0 || !s.blockAtEnd || first >= jumpLine) {
+        // A block that does not hold both the jump and the book's end (more
+        // lines than the index takes): the jump is drawn as it was asked for.
+        s.jumpOffset = jumpBlock;
+        loadBlock(s);
         return;
     }
     for (int k = jumpLine; k > first; --k) stepCounterBack(s);
