@@ -352,20 +352,36 @@ TEST_F(ReaderScenario, AGoToOnTheLastLinesFillsTheWindow) {
 }
 
 // A quiet message covers the bottom row for three seconds; the legend hidden
-// meanwhile must neither keep the message in the text nor show a line twice.
-TEST_F(ReaderScenario, LegendHiddenDuringAQuietMessage) {
-    vm.setCommandTail("NS Reader");
-    vm.pause(1);
-    vm.pressKey('x');
-    vm.pause(3);
-    vm.pressKey('a');
-    vm.pause(1);
-    vm.pressAlt('m');
-    vm.pause(4);
-    run();
-    EXPECT_EQ(testing::brokenWindowRule(session, book.shownLines), "");
-    EXPECT_EQ(rstrip(row(2)), book.shownLines[3]);
-    EXPECT_EQ(rstrip(row(25)), book.shownLines[26]);
+// or shown meanwhile must neither keep the message in the text nor show a
+// line twice.
+TEST_F(ReaderScenario, LegendToggledDuringAQuietMessage) {
+    for (const bool hiddenBefore : {false, true}) {
+        VirtualMachine machine;
+        Session s(machine, folder.path());
+        machine.setCommandTail("NS Reader");
+        machine.pause(1);
+        machine.pressKey('x');
+        machine.pause(3);
+        if (hiddenBefore) {
+            machine.pressAlt('m');
+            machine.pause(1);
+        }
+        machine.pressKey('a');
+        machine.pause(1);
+        machine.pressAlt('m');
+        machine.pause(4);
+        try {
+            runReader(s);
+        } catch (const ScriptExhausted&) {
+        }
+        EXPECT_EQ(testing::brokenWindowRule(s, book.shownLines), "") << hiddenBefore;
+        EXPECT_EQ(rstrip(machine.row(2)), book.shownLines[3]) << hiddenBefore;
+        if (hiddenBefore) {
+            EXPECT_EQ(machine.row(25).substr(8, 7), "F1=HELP");
+        } else {
+            EXPECT_EQ(rstrip(machine.row(25)), book.shownLines[26]);
+        }
+    }
 }
 
 TEST_F(ReaderScenario, MissingBookFileEndsWithAClearMessage) {
