@@ -31,7 +31,6 @@ void drawLine(Session& s, bool backward) {
     showPageLine(s, numberText(s.pageNumber), numberText(s.pageLine));
 }
 
-// Whether line nextLine can be drawn: its closing CR is in the block.
 // Moves the page counters back by one line, as they stand after a forward
 // line: the page-mark line counts with the next page, so leaving it for the
 // line above steps the page back.
@@ -40,6 +39,7 @@ void stepCounterBack(Session& s) {
     stepPageLine(s, true);
 }
 
+// Whether line nextLine can be drawn: its closing CR is in the block.
 bool lineAvailable(const Session& s) { return s.nextLine >= 1 && s.nextLine < s.lineCount; }
 
 void updatePosition(Session& s, int k) {
