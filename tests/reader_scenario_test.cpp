@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <vector>
 
 #include "book_builder.h"
 #include "bookmarks/bookmark_file.h"
@@ -152,6 +153,74 @@ TEST_F(ReaderScenario, AltXEndsAtOnceButNotWhileTheQuitQuestionIsUp) {
     ASSERT_TRUE(end.has_value());
     EXPECT_EQ(end->status, 0);
     EXPECT_EQ(folder.read(kBookmarkFileName), "");
+}
+
+// A flood of keys that cannot be used costs one alert: the keys typed with
+// it are dropped, a key typed after it acts at once, and a hot key in the
+// flood acts at once too.
+TEST_F(ReaderScenario, AKeyFloodLeavesTheReaderListening) {
+    struct Case {
+        const char* name;
+        bool altXInTheFlood;
+    } cases[] = {{"q after the flood", false}, {"Alt+X in the flood", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VirtualMachine machine;
+        Session s(machine, folder.path());
+        machine.setCommandTail("sample");
+        machine.pause(1);
+        machine.pressKey('x');
+        machine.pause(3);
+        for (int i = 0; i < 100; ++i) machine.pressKey('a');
+        if (c.altXInTheFlood) {
+            machine.pressAlt('x');
+            for (int i = 0; i < 20; ++i) machine.pressKey('a');
+        } else {
+            machine.pause(1);
+            machine.pressKey('q');
+        }
+        machine.setIdleAllowance(1);
+        std::optional<ProgramEnd> end;
+        try {
+            end = runReader(s);
+        } catch (const ScriptExhausted&) {
+        }
+        // One alert of six tones for the flood, and one for "Quitting?"; the
+        // hot key acts when the flood is dropped, before the tones.
+        EXPECT_EQ(machine.tones().size(), c.altXInTheFlood ? 0u : 12u);
+        EXPECT_LT(machine.elapsed(), 10.0);
+        if (c.altXInTheFlood) {
+            EXPECT_TRUE(end.has_value());
+        } else {
+            EXPECT_FALSE(end.has_value());
+            EXPECT_NE(machine.row(13).find("book mark and exit, Yes/No?"), std::string::npos);
+        }
+    }
+}
+
+// q and n typed at once: the question comes and goes, and the reading view
+// is as it was, with no trace of the box or the echo.
+TEST_F(ReaderScenario, TheQuitQuestionAnsweredAtOnceLeavesTheViewClean) {
+    auto screenAfter = [this](bool quitAndStay) {
+        VirtualMachine machine;
+        Session s(machine, folder.path());
+        machine.setCommandTail("sample");
+        machine.pause(1);
+        machine.pressKey('x');
+        machine.pause(3);
+        machine.pressExtended(scan::kPgDn);
+        if (quitAndStay) machine.typeText("qn");
+        machine.setIdleAllowance(2);
+        try {
+            runReader(s);
+        } catch (const ScriptExhausted&) {
+        }
+        std::vector<std::string> rows;
+        for (int r = 2; r <= 25; ++r) rows.push_back(machine.row(r));
+        EXPECT_FALSE(machine.screen().cursorVisible());
+        return rows;
+    };
+    EXPECT_EQ(screenAfter(true), screenAfter(false));
 }
 
 TEST_F(ReaderScenario, AltMHidesAndShowsTheLegend) {

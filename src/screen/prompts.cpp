@@ -16,7 +16,6 @@ constexpr std::uint8_t kCancelCode = 60;  // F2's scan code, and the '<' charact
 }  // namespace
 
 bool askYesNo(Session& s) {
-    flushKeys(s);
     std::string key;
     bool yes = false;
     for (;;) {
@@ -30,7 +29,7 @@ bool askYesNo(Session& s) {
             yes = false;
             break;
         }
-        showAlert(s, "Y or n, please... ");
+        refuseKey(s, "Y or n, please... ");
     }
     if (key[0] == static_cast<char>(chr::kEnter)) {
         s.screen.newLine();
@@ -81,10 +80,10 @@ void inputField(Session& s, std::string& text, int maxLen) {
                 s.screen.writeChar(last);
                 continue;
             }
-            showAlert(s, "Can't use that key.");
+            refuseKey(s, "Can't use that key.");
         }
         if (cancelled || !text.empty()) break;
-        showAlert(s, "I need input...");
+        refuseKey(s, "I need input...");
     }
     setNormalColours(s);
     s.screen.setCursor(s.windowBottom, 1);

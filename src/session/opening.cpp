@@ -125,11 +125,11 @@ void showTitleScreen(Session& s) {
             col = static_cast<int>(floorOf(s.randomFraction() * 70)) + 5;
         } while (row < 2 || row > 22 || col < 5 || col > 75);
         setColours(s, scheme::kStar);
-        waitOrKey(s, 0.725);
+        waitOrTakeKey(s, 0.725);
         printAt(s, std::string(1, static_cast<char>(kStar)), row, col);
         if (s.redrawPage) break;
         setNormalColours(s);
-        waitOrKey(s, 0.25);
+        waitOrTakeKey(s, 0.25);
         printAt(s, " ", row, col);
         if (s.redrawPage) break;
     }
