@@ -223,6 +223,73 @@ TEST_F(ReaderScenario, TheQuitQuestionAnsweredAtOnceLeavesTheViewClean) {
     EXPECT_EQ(screenAfter(true), screenAfter(false));
 }
 
+// A name is kept as typed, in the screen's code page, with only a letter
+// capitalised, whether typed at the prompt or given on the command line.
+TEST_F(ReaderScenario, NamesAreKeptAsTypedInTheCodePage) {
+    struct Case {
+        const char* what;
+        std::string commandTail;
+        std::string typed;  // at the name prompt
+        std::string stored;
+        std::string greeting;
+    } cases[] = {
+        {"a digit first, typed", "", "1abc", "1abc", "Thank you, 1abc."},
+        {"a digit first, on the command line", "1abc", "", "1abc", "Welcome 1abc."},
+        {"an accented letter typed", "", "\x82LAN", "\x90lan", "Thank you, \x90lan."},
+        {"code page letters on the command line", "zo\x89", "", "Zo\x89", "Welcome Zo\x89."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        VirtualMachine machine;
+        Session s(machine, folder.path());
+        machine.setCommandTail(c.commandTail);
+        machine.pause(1);
+        machine.pressKey('x');
+        if (!c.typed.empty()) {
+            machine.pause(1);
+            machine.typeText(c.typed);
+            machine.pressKey(chr::kEnter);
+        }
+        machine.setIdleAllowance(1);  // stop while the greeting is up
+        try {
+            runReader(s);
+        } catch (const ScriptExhausted&) {
+        }
+        EXPECT_EQ(s.readerName, c.stored);
+        EXPECT_EQ(machine.row(24).substr(4, c.greeting.size()), c.greeting);
+        EXPECT_TRUE(machine.tones().empty());  // no key of the name was refused
+    }
+}
+
+// The bookmark question stays on its row, answer and all, whatever the length
+// of the name; what is shown of a long name is cut.
+TEST_F(ReaderScenario, TheBookmarkQuestionFitsItsRowForLongNames) {
+    for (const std::size_t length : {10u, 35u, 36u, 40u, 70u}) {
+        SCOPED_TRACE(length);
+        std::string name(length, 'q');
+        name[0] = 'N';
+        folder.write(kBookmarkFileName, encodeBookmark({name.substr(0, 10), " 1", " 2", " 3", " 30000"}));
+        VirtualMachine machine;
+        Session s(machine, folder.path());
+        machine.setCommandTail(name);
+        machine.pause(1);
+        machine.pressKey('x');
+        machine.pause(3);
+        machine.pressKey('n');
+        machine.setIdleAllowance(0.5);  // stop in the pause after the echo
+        try {
+            runReader(s);
+        } catch (const ScriptExhausted&) {
+        }
+        EXPECT_EQ(s.readerName, name);
+        const std::string bottom = machine.row(24);
+        const std::size_t question = bottom.find(", Start at book mark? <Y/n> n");
+        ASSERT_NE(question, std::string::npos) << bottom;
+        EXPECT_EQ(bottom.substr(4, 8 + std::min<std::size_t>(length, 10)), "Welcome " + name.substr(0, std::min<std::size_t>(length, 10)));
+        EXPECT_EQ(rstrip(machine.row(23)), "");  // nothing scrolled up
+    }
+}
+
 TEST_F(ReaderScenario, AltMHidesAndShowsTheLegend) {
     startAs("sample");
     vm.pressAlt('m');

@@ -41,7 +41,7 @@ bool askYesNo(Session& s) {
     return yes;
 }
 
-void inputField(Session& s, std::string& text, int maxLen) {
+void inputField(Session& s, std::string& text, int maxLen, bool codePageLetters) {
     holdClockEvent(s);
     const int row = s.screen.cursorRow();
     const int firstCol = s.screen.cursorCol();
@@ -73,7 +73,7 @@ void inputField(Session& s, std::string& text, int maxLen) {
                 s.screen.setCursor(row, col);
                 continue;
             }
-            if (key.size() == 1 && last >= 32 && last <= 126) {
+            if (key.size() == 1 && ((last >= 32 && last <= 126) || (codePageLetters && last >= 128))) {
                 text.push_back(static_cast<char>(last));
                 ++count;
                 setFieldColours(s);
