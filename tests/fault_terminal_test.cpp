@@ -1,6 +1,8 @@
 // The real program in tmux, treated roughly: termination signals at several
 // moments, the window resized while reading and inside a dialog, data files
-// full of terminal control sequences, and a printer that fails. The terminal
+// full of terminal control sequences, a printer that fails, a terminal or
+// printer that stops taking output, a stop from outside, and LINES and
+// COLUMNS that lie. The terminal
 // always comes back in the modes it had, the screen after the last resize is
 // whole, and no byte of a data file acts on the terminal.
 #include <fcntl.h>
@@ -16,6 +18,8 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <utility>
@@ -365,9 +369,8 @@ TEST_F(FaultTerminalTest, AStalledTerminalStillEndsOnASignal) {
     ::close(master);
 }
 
-// A printer FIFO: with nobody reading it the run ends at once with a reason;
-// with a reader that stalls, SIGTERM still ends the run cleanly.
-TEST_F(FaultTerminalTest, APrinterFifoNeitherHangsTheOpenNorTheWrites) {
+// A printer FIFO nobody reads is an error at once, not a hang in the open.
+TEST_F(FaultTerminalTest, APrinterFifoNobodyReadsIsReportedAtOnce) {
     const std::string fifo = (folder / "printer").string();
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     start("DOPRNTAF", "RTAF_PRINTER=" + shellQuoted(fifo));
@@ -376,20 +379,36 @@ TEST_F(FaultTerminalTest, APrinterFifoNeitherHangsTheOpenNorTheWrites) {
     EXPECT_NE(error.find(fifo), std::string::npos) << error;
     EXPECT_NE(error.find("No such device or address"), std::string::npos) << error;
     expectTerminalAsBefore();
+}
 
-    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+// Printing into a FIFO whose reader stalls, or to a spooler that stops
+// reading: SIGTERM still ends the run at once and cleanly.
+TEST_F(FaultTerminalTest, APrinterThatStopsTakingLinesStillEndsOnASignal) {
+    const std::string fifo = (folder / "printer").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);  // open, never read
     ASSERT_GE(reader, 0);
-    start("DOPRNTAF", "RTAF_PRINTER=" + shellQuoted(fifo));
-    int unread = 0;
-    for (int i = 0; i < 200 && unread < 60000; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        ioctl(reader, FIONREAD, &unread);
+    folder.write("lpr", "#!/bin/sh\nexec sleep 60\n");
+    std::filesystem::permissions(folder / "lpr", std::filesystem::perms::owner_all);
+    const char* path = std::getenv("PATH");
+    struct Case {
+        const char* name;
+        std::string environment;
+    } cases[] = {
+        {"a FIFO", "RTAF_PRINTER=" + shellQuoted(fifo)},
+        {"the spooler", "PATH=" + shellQuoted(folder.path().string() + ":" + (path ? path : ""))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start("DOPRNTAF", c.environment);
+        // The book is many times what a pipe holds: the printing waits.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        EXPECT_EQ(folder.read("status"), "");
+        signal(SIGTERM);
+        EXPECT_EQ(waitForExit(2), "0");
+        EXPECT_EQ(folder.read("stderr"), "");
+        expectTerminalAsBefore();
     }
-    EXPECT_GE(unread, 60000);  // the pipe is full: the printing waits
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    signal(SIGTERM);
-    EXPECT_EQ(waitForExit(2), "0");
-    expectTerminalAsBefore();
     ::close(reader);
 }
 
