@@ -2,9 +2,9 @@
 // moments, the window resized while reading and inside a dialog, data files
 // full of terminal control sequences, a printer that fails, a terminal or
 // printer that stops taking output, a stop from outside, and LINES and
-// COLUMNS that lie. The terminal
-// always comes back in the modes it had, the screen after the last resize is
-// whole, and no byte of a data file acts on the terminal.
+// COLUMNS that lie. The terminal always comes back in the modes it had, the
+// screen after the last resize is whole, and no byte of a data file acts on
+// the terminal.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>

@@ -8,6 +8,7 @@
 #include "book_builder.h"
 #include "bookmarks/bookmark_file.h"
 #include "platform/key_codes.h"
+#include "platform/key_decoder.h"
 #include "reader_fixture.h"
 #include "session/reader.h"
 
@@ -232,11 +233,13 @@ TEST_F(ReaderScenario, NamesAreKeptAsTypedInTheCodePage) {
         std::string typed;  // at the name prompt
         std::string stored;
         std::string greeting;
+        bool foreignKey = false;  // a character the code page lacks typed after the name
     } cases[] = {
         {"a digit first, typed", "", "1abc", "1abc", "Thank you, 1abc."},
         {"a digit first, on the command line", "1abc", "", "1abc", "Welcome 1abc."},
         {"an accented letter typed", "", "\x82LAN", "\x90lan", "Thank you, \x90lan."},
         {"code page letters on the command line", "zo\x89", "", "Zo\x89", "Welcome Zo\x89."},
+        {"a letter the code page lacks is refused", "", "zo", "Zo", "Thank you, Zo.", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -248,6 +251,10 @@ TEST_F(ReaderScenario, NamesAreKeptAsTypedInTheCodePage) {
         if (!c.typed.empty()) {
             machine.pause(1);
             machine.typeText(c.typed);
+            if (c.foreignKey) {
+                machine.pressStroke(kForeignKey);
+                machine.pause(1);
+            }
             machine.pressKey(chr::kEnter);
         }
         machine.setIdleAllowance(1);  // stop while the greeting is up
@@ -257,7 +264,7 @@ TEST_F(ReaderScenario, NamesAreKeptAsTypedInTheCodePage) {
         }
         EXPECT_EQ(s.readerName, c.stored);
         EXPECT_EQ(machine.row(24).substr(4, c.greeting.size()), c.greeting);
-        EXPECT_TRUE(machine.tones().empty());  // no key of the name was refused
+        EXPECT_EQ(machine.tones().size(), c.foreignKey ? 6u : 0u);  // one alert for a refused key
     }
 }
 

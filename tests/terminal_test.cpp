@@ -112,6 +112,8 @@ TEST_F(TerminalTest, UnicodeNamesBecomeCodePageLetters) {
         if (!c.typed.empty()) {
             waitFor("Please enter your name");
             keys("-l " + shellQuoted(c.typed));
+            // A refused key drops what was typed with it: Enter comes after the alert.
+            std::this_thread::sleep_for(std::chrono::milliseconds(1000));
             keys("Enter");
         }
         waitFor(c.greeting);
