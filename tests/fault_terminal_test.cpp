@@ -1,15 +1,25 @@
 // The real program in tmux, treated roughly: termination signals at several
 // moments, the window resized while reading and inside a dialog, data files
-// full of terminal control sequences, and a printer that fails. The terminal
-// always comes back in the modes it had, the screen after the last resize is
-// whole, and no byte of a data file acts on the terminal.
+// full of terminal control sequences, a printer that fails, a terminal or
+// printer that stops taking output, a stop from outside, and LINES and
+// COLUMNS that lie. The terminal always comes back in the modes it had, the
+// screen after the last resize is whole, and no byte of a data file acts on
+// the terminal.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <utility>
@@ -42,16 +52,52 @@ class FaultTerminalTest : public testing::TmuxTest {
                          "sleep 60\n");
         openRun("sh run.sh");
     }
+    // As start, from a shell with job control: a stop from outside returns
+    // to the script, which notes the terminal's modes, waits for the file
+    // "go" and continues the reader in the foreground.
+    void startStoppable(const std::string& arguments) {
+        stop();
+        folder.write("run.sh",
+                     "set -m\n"
+                     "stty -g > stty-before\n"
+                     "sh -c 'echo $$ > pid; exec \"$@\"' rtaf env TERM=xterm-256color " +
+                         shellQuoted(RTAF_BINARY) + " " + arguments +
+                         " 2> stderr\n"
+                         "stty -g > stty-stopped.part && mv stty-stopped.part stty-stopped\n"
+                         "while [ ! -e go ]; do sleep 0.05; done\n"
+                         "fg\n"
+                         "s=$?\n"
+                         "stty -g > stty-after\n"
+                         "echo $s > status\n"
+                         "sleep 60\n");
+        openRun("sh run.sh");
+    }
     // Ends the last run's tmux server and forgets what the run left.
     void stop() {
         closeRun();
-        for (const char* name : {"status", "pid", "stderr", "stty-before", "stty-after"})
+        for (const char* name : {"status", "pid", "stderr", "stty-before", "stty-after", "stty-stopped", "go"})
             std::filesystem::remove(folder / name);
     }
     void signal(int number) {
         const std::string pid = folder.read("pid");
         ASSERT_FALSE(pid.empty());
         ASSERT_EQ(kill(std::stoi(pid), number), 0);
+    }
+    // A line of the reader's /proc status, such as "VmHWM:".
+    std::string processStatus(const std::string& field) {
+        const std::string pid = folder.read("pid");
+        const std::string status = testing::runShell("cat /proc/" + pid.substr(0, pid.find('\n')) + "/status");
+        const auto at = status.find(field);
+        return at == std::string::npos ? std::string() : status.substr(at, status.find('\n', at) - at);
+    }
+    // Waits until `name` exists in the folder.
+    bool waitForFile(const std::string& name, int seconds = 10) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (std::filesystem::exists(folder / name)) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
     }
     // The screen without the header row, whose clock may move on, once it
     // has stopped changing.
@@ -201,6 +247,169 @@ TEST_F(FaultTerminalTest, AFailingPrinterIsReported) {
         EXPECT_NE(error.find(c.message), std::string::npos) << error;
         expectTerminalAsBefore();
     }
+}
+
+// LINES and COLUMNS that claim a huge terminal are not believed: the size is
+// the terminal's own, also after the window changes.
+TEST_F(FaultTerminalTest, HugeLinesAndColumnsCostNoMemory) {
+    start("Reader", "LINES=9999 COLUMNS=9999");
+    waitFor("Any key...");
+    keys("x");
+    waitFor("F1=HELP");
+    tmux("resize-window -t 0 -x 120 -y 40");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    tmux("resize-window -t 0 -x 80 -y 25");
+    keys("PageDown");
+    settled();
+    const std::string peak = processStatus("VmHWM:");
+    ASSERT_FALSE(peak.empty());
+    // A screen of 9999 x 9999 cells takes gigabytes; the sanitizers' own
+    // share stays well below this.
+    EXPECT_LT(std::stol(peak.substr(6)), 200 * 1024) << peak;
+    keys("M-x");
+    EXPECT_EQ(waitForExit(), "0");
+    expectTerminalAsBefore();
+}
+
+// kill -TSTP (Ctrl+Z itself is a key of the reader): the terminal is given
+// back as at the end, cursor shown and modes as they were; on continuing the
+// reader draws its whole screen again over whatever the shell wrote.
+TEST_F(FaultTerminalTest, AStopFromOutsideGivesTheTerminalBackAndContinuingRedraws) {
+    startStoppable("Reader");
+    waitFor("Any key...");
+    keys("x");
+    waitFor("F1=HELP");
+    keys("PageDown");
+    const std::string reading = settled();
+    signal(SIGTSTP);
+    ASSERT_TRUE(waitForFile("stty-stopped"));
+    EXPECT_EQ(folder.read("stty-stopped"), folder.read("stty-before"));
+    EXPECT_EQ(tmux("display-message -p -t 0 '#{cursor_flag}'"), "1\n");
+    EXPECT_NE(screen().find("F1=HELP"), std::string::npos);  // the last screen stays
+
+    const std::string tty = tmux("display-message -p -t 0 '#{pane_tty}'");
+    testing::runShell("printf '\\033[H\\033[2Jscribbled over' > " + tty.substr(0, tty.find('\n')));
+    waitFor("scribbled over");
+    folder.write("go", "");
+    waitGone("scribbled over");
+    EXPECT_EQ(settled(), reading);
+    keys("M-x");
+    EXPECT_EQ(waitForExit(), "0");
+    expectTerminalAsBefore();
+}
+
+// A terminal that takes no more output (a stalled connection): the frames
+// wait where signals get in, and SIGTERM ends the run at once, with the
+// terminal's modes given back.
+TEST_F(FaultTerminalTest, AStalledTerminalStillEndsOnASignal) {
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    const std::string slaveName = ptsname(master);
+    const int slave = ::open(slaveName.c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(slave, 0);
+    const winsize size{25, 80, 0, 0};
+    ioctl(slave, TIOCSWINSZ, &size);
+    termios before{};
+    ASSERT_EQ(tcgetattr(slave, &before), 0);
+    const std::string directory = folder.path().string();
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        setsid();
+        const int tty = ::open(slaveName.c_str(), O_RDWR);  // the controlling terminal
+        const int errors = ::open((directory + "/stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (tty < 0 || errors < 0 || chdir(directory.c_str()) != 0) _exit(127);
+        dup2(tty, 0);
+        dup2(tty, 1);
+        dup2(errors, 2);
+        char term[] = "TERM=xterm-256color";
+        char* environment[] = {term, nullptr};
+        char program[] = RTAF_BINARY;
+        char argument[] = "Reader";
+        char* arguments[] = {program, argument, nullptr};
+        execve(program, arguments, environment);
+        _exit(127);
+    }
+    fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+    auto type = [master](const std::string& bytes) { [[maybe_unused]] auto n = ::write(master, bytes.data(), bytes.size()); };
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    type("x");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // Pages back and forth: far more output than the terminal holds unread.
+    for (int i = 0; i < 600; ++i) {
+        type(i % 2 == 0 ? "\x1b[6~" : "\x1b[5~");
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    int unread = 0;
+    ioctl(master, FIONREAD, &unread);
+    EXPECT_GE(unread, 4000);
+
+    ASSERT_EQ(kill(pid, SIGTERM), 0);
+    int status = 0;
+    pid_t ended = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    while ((ended = waitpid(pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (ended == 0) {
+        ADD_FAILURE() << "the program did not end within a second of SIGTERM";
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    } else {
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    termios after{};
+    ASSERT_EQ(tcgetattr(slave, &after), 0);
+    EXPECT_EQ(after.c_lflag, before.c_lflag);
+    EXPECT_EQ(after.c_iflag, before.c_iflag);
+    EXPECT_EQ(after.c_oflag, before.c_oflag);
+    ::close(slave);
+    ::close(master);
+}
+
+// A printer FIFO nobody reads is an error at once, not a hang in the open.
+TEST_F(FaultTerminalTest, APrinterFifoNobodyReadsIsReportedAtOnce) {
+    const std::string fifo = (folder / "printer").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    start("DOPRNTAF", "RTAF_PRINTER=" + shellQuoted(fifo));
+    EXPECT_EQ(waitForExit(), "1");
+    const std::string error = folder.read("stderr");
+    EXPECT_NE(error.find(fifo), std::string::npos) << error;
+    EXPECT_NE(error.find("No such device or address"), std::string::npos) << error;
+    expectTerminalAsBefore();
+}
+
+// Printing into a FIFO whose reader stalls, or to a spooler that stops
+// reading: SIGTERM still ends the run at once and cleanly.
+TEST_F(FaultTerminalTest, APrinterThatStopsTakingLinesStillEndsOnASignal) {
+    const std::string fifo = (folder / "printer").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);  // open, never read
+    ASSERT_GE(reader, 0);
+    folder.write("lpr", "#!/bin/sh\nexec sleep 60\n");
+    std::filesystem::permissions(folder / "lpr", std::filesystem::perms::owner_all);
+    const char* path = std::getenv("PATH");
+    struct Case {
+        const char* name;
+        std::string environment;
+    } cases[] = {
+        {"a FIFO", "RTAF_PRINTER=" + shellQuoted(fifo)},
+        {"the spooler", "PATH=" + shellQuoted(folder.path().string() + ":" + (path ? path : ""))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start("DOPRNTAF", c.environment);
+        // The book is many times what a pipe holds: the printing waits.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        EXPECT_EQ(folder.read("status"), "");
+        signal(SIGTERM);
+        EXPECT_EQ(waitForExit(2), "0");
+        EXPECT_EQ(folder.read("stderr"), "");
+        expectTerminalAsBefore();
+    }
+    ::close(reader);
 }
 
 }  // namespace

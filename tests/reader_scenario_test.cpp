@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <vector>
 
 #include "book_builder.h"
 #include "bookmarks/bookmark_file.h"
 #include "platform/key_codes.h"
+#include "platform/key_decoder.h"
 #include "reader_fixture.h"
 #include "reader_invariants.h"
 #include "screen/number_text.h"
@@ -155,6 +157,147 @@ TEST_F(ReaderScenario, AltXEndsAtOnceButNotWhileTheQuitQuestionIsUp) {
     ASSERT_TRUE(end.has_value());
     EXPECT_EQ(end->status, 0);
     EXPECT_EQ(folder.read(kBookmarkFileName), "");
+}
+
+// A flood of keys that cannot be used costs one alert: the keys typed with
+// it are dropped, a key typed after it acts at once, and a hot key in the
+// flood acts at once too.
+TEST_F(ReaderScenario, AKeyFloodLeavesTheReaderListening) {
+    struct Case {
+        const char* name;
+        bool altXInTheFlood;
+    } cases[] = {{"q after the flood", false}, {"Alt+X in the flood", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VirtualMachine machine;
+        Session s(machine, folder.path());
+        machine.setCommandTail("sample");
+        machine.pause(1);
+        machine.pressKey('x');
+        machine.pause(3);
+        for (int i = 0; i < 100; ++i) machine.pressKey('a');
+        if (c.altXInTheFlood) {
+            machine.pressAlt('x');
+            for (int i = 0; i < 20; ++i) machine.pressKey('a');
+        } else {
+            machine.pause(1);
+            machine.pressKey('q');
+        }
+        machine.setIdleAllowance(1);
+        std::optional<ProgramEnd> end;
+        try {
+            end = runReader(s);
+        } catch (const ScriptExhausted&) {
+        }
+        // One alert of six tones for the flood, and one for "Quitting?"; the
+        // hot key acts when the flood is dropped, before the tones.
+        EXPECT_EQ(machine.tones().size(), c.altXInTheFlood ? 0u : 12u);
+        EXPECT_LT(machine.elapsed(), 10.0);
+        if (c.altXInTheFlood) {
+            EXPECT_TRUE(end.has_value());
+        } else {
+            EXPECT_FALSE(end.has_value());
+            EXPECT_NE(machine.row(13).find("book mark and exit, Yes/No?"), std::string::npos);
+        }
+    }
+}
+
+// q and n typed at once: the question comes and goes, and the reading view
+// is as it was, with no trace of the box or the echo.
+TEST_F(ReaderScenario, TheQuitQuestionAnsweredAtOnceLeavesTheViewClean) {
+    auto screenAfter = [this](bool quitAndStay) {
+        VirtualMachine machine;
+        Session s(machine, folder.path());
+        machine.setCommandTail("sample");
+        machine.pause(1);
+        machine.pressKey('x');
+        machine.pause(3);
+        machine.pressExtended(scan::kPgDn);
+        if (quitAndStay) machine.typeText("qn");
+        machine.setIdleAllowance(2);
+        try {
+            runReader(s);
+        } catch (const ScriptExhausted&) {
+        }
+        std::vector<std::string> rows;
+        for (int r = 2; r <= 25; ++r) rows.push_back(machine.row(r));
+        EXPECT_FALSE(machine.screen().cursorVisible());
+        return rows;
+    };
+    EXPECT_EQ(screenAfter(true), screenAfter(false));
+}
+
+// A name is kept as typed, in the screen's code page, with only a letter
+// capitalised, whether typed at the prompt or given on the command line.
+TEST_F(ReaderScenario, NamesAreKeptAsTypedInTheCodePage) {
+    struct Case {
+        const char* what;
+        std::string commandTail;
+        std::string typed;  // at the name prompt
+        std::string stored;
+        std::string greeting;
+        bool foreignKey = false;  // a character the code page lacks typed after the name
+    } cases[] = {
+        {"a digit first, typed", "", "1abc", "1abc", "Thank you, 1abc."},
+        {"a digit first, on the command line", "1abc", "", "1abc", "Welcome 1abc."},
+        {"an accented letter typed", "", "\x82LAN", "\x90lan", "Thank you, \x90lan."},
+        {"code page letters on the command line", "zo\x89", "", "Zo\x89", "Welcome Zo\x89."},
+        {"a letter the code page lacks is refused", "", "zo", "Zo", "Thank you, Zo.", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        VirtualMachine machine;
+        Session s(machine, folder.path());
+        machine.setCommandTail(c.commandTail);
+        machine.pause(1);
+        machine.pressKey('x');
+        if (!c.typed.empty()) {
+            machine.pause(1);
+            machine.typeText(c.typed);
+            if (c.foreignKey) {
+                machine.pressStroke(kForeignKey);
+                machine.pause(1);
+            }
+            machine.pressKey(chr::kEnter);
+        }
+        machine.setIdleAllowance(1);  // stop while the greeting is up
+        try {
+            runReader(s);
+        } catch (const ScriptExhausted&) {
+        }
+        EXPECT_EQ(s.readerName, c.stored);
+        EXPECT_EQ(machine.row(24).substr(4, c.greeting.size()), c.greeting);
+        EXPECT_EQ(machine.tones().size(), c.foreignKey ? 6u : 0u);  // one alert for a refused key
+    }
+}
+
+// The bookmark question stays on its row, answer and all, whatever the length
+// of the name; what is shown of a long name is cut.
+TEST_F(ReaderScenario, TheBookmarkQuestionFitsItsRowForLongNames) {
+    for (const std::size_t length : {10u, 35u, 36u, 40u, 70u}) {
+        SCOPED_TRACE(length);
+        std::string name(length, 'q');
+        name[0] = 'N';
+        folder.write(kBookmarkFileName, encodeBookmark({name.substr(0, 10), " 1", " 2", " 3", " 30000"}));
+        VirtualMachine machine;
+        Session s(machine, folder.path());
+        machine.setCommandTail(name);
+        machine.pause(1);
+        machine.pressKey('x');
+        machine.pause(3);
+        machine.pressKey('n');
+        machine.setIdleAllowance(0.5);  // stop in the pause after the echo
+        try {
+            runReader(s);
+        } catch (const ScriptExhausted&) {
+        }
+        EXPECT_EQ(s.readerName, name);
+        const std::string bottom = machine.row(24);
+        const std::size_t question = bottom.find(", Start at book mark? <Y/n> n");
+        ASSERT_NE(question, std::string::npos) << bottom;
+        EXPECT_EQ(bottom.substr(4, 8 + std::min<std::size_t>(length, 10)), "Welcome " + name.substr(0, std::min<std::size_t>(length, 10)));
+        EXPECT_EQ(rstrip(machine.row(23)), "");  // nothing scrolled up
+    }
 }
 
 TEST_F(ReaderScenario, AltMHidesAndShowsTheLegend) {

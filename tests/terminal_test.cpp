@@ -87,6 +87,45 @@ TEST_F(TerminalTest, ReadsPagesAndQuitsSavingTheBookmark) {
     expectTerminalAsBefore();
 }
 
+// Names in UTF-8, on the command line and typed at the prompt, come in as the
+// letters of the screen's code page; a character it lacks is a '?' on the
+// command line and a refused key at the prompt.
+TEST_F(TerminalTest, UnicodeNamesBecomeCodePageLetters) {
+    struct Case {
+        const char* what;
+        std::string arguments;
+        std::string typed;  // sent literally at the name prompt
+        std::string greeting;
+        std::string stored;  // the bookmark's name field, code page 437
+    } cases[] = {
+        {"on the command line", "zo\u00EB", "", "Welcome Zo\u00EB.", "Zo\x89"},
+        {"a character the code page lacks", "zo\u20AC", "", "Welcome Zo?.", "Zo?"},
+        {"typed", "", "\u00E9lan\u20AC", "Thank you, \u00C9lan.", "\x90lan"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        stop();
+        std::filesystem::remove(folder / "TAFINI.DAT");
+        start(shellQuoted(c.arguments));
+        waitFor("Any key...");
+        keys("x");
+        if (!c.typed.empty()) {
+            waitFor("Please enter your name");
+            keys("-l " + shellQuoted(c.typed));
+            // A refused key drops what was typed with it: Enter comes after the alert.
+            std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+            keys("Enter");
+        }
+        waitFor(c.greeting);
+        waitFor("F1=HELP");
+        keys("q");
+        waitFor("book mark and exit, Yes/No?");
+        keys("y");
+        EXPECT_EQ(waitForExit(), "0");
+        EXPECT_EQ(folder.read("TAFINI.DAT").substr(0, c.stored.size()), c.stored);
+    }
+}
+
 TEST_F(TerminalTest, AltXEndsAtOnceAndEscActsQuickly) {
     start("Reader");
     waitFor("Any key...");

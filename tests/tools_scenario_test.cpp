@@ -107,11 +107,12 @@ protected:
         showForward(session);
     }
 
-    // F2 then the keys: the menu key, then (after the echo) what the go-to asks for.
-    void useTools(char menuKey, const std::string& typed) {
+    // F2 then the keys: the menu key, then (after the echo, or at once with
+    // it when `atOnce`) what the go-to asks for.
+    void useTools(char menuKey, const std::string& typed, bool atOnce = false) {
         vm.pause(1);
         vm.pressKey(static_cast<std::uint8_t>(menuKey));
-        vm.pause(1);
+        if (!atOnce) vm.pause(1);
         if (!typed.empty()) {
             vm.typeText(typed);
             vm.pressKey(chr::kEnter);
@@ -171,6 +172,29 @@ TEST_F(ToolsScenario, GoToEveryChapterByNumberAndByName) {
         for (char& c : typed) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         useTools('5', typed);
         expectWindowFrom(jumpFor(match, length, session.textStart, 94), "chapter name " + title);
+    }
+}
+
+// The key that cuts the echo of the menu choice short is the go-to's first:
+// F2 3 5 Enter typed at once lands on chapter 5, and so does its name.
+TEST_F(ToolsScenario, AGoToTypedAtOnceWithTheMenuKeyLosesNoKey) {
+    const int chapter = 5;
+    const std::string& title = session.chapterTable[chapter].title;
+    const std::string pattern = static_cast<char>(127 + chapter) + title;
+    const std::int64_t match = layout->find(pattern, session.textStart);
+    ASSERT_GT(match, 0);
+    std::string name = title;
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    struct Case {
+        char menuKey;
+        std::string typed;
+        int backOff;
+    } cases[] = {{'3', std::to_string(chapter), 78}, {'5', name, 94}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        useTools(c.menuKey, c.typed, true);
+        expectWindowFrom(jumpFor(match, static_cast<std::int64_t>(pattern.size()), session.textStart, c.backOff),
+                         c.typed);
     }
 }
 

@@ -143,7 +143,7 @@ void showSectionScreen(Session& s, int sectionKey) {
             } else if (last == chr::kEsc) {
                 break;
             } else {
-                showAlert(s, std::string("Can't use ` ") + key + " ' key...");
+                refuseKey(s, std::string("Can't use ` ") + key + " ' key...");
             }
             continue;
         }
@@ -152,11 +152,11 @@ void showSectionScreen(Session& s, int sectionKey) {
         } else if (last == scan::kPgDn) {
             view.showLines(s.windowBottom - 1);
         } else if (last == scan::kUp || last == scan::kPgUp) {
-            showAlert(s, "This Key not programmed in Beta version");
+            refuseKey(s, "This Key not programmed in Beta version");
         } else if (last == ownKey) {
             break;
         } else {
-            showAlert(s, "Can't use that key.");
+            refuseKey(s, "Can't use that key.");
         }
     }
 

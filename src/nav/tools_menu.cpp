@@ -94,7 +94,7 @@ void showToolsMenu(Session& s) {
         key = waitKey(s);
         answer = toolsMenuAnswer(key);
         if (answer.kind != ToolsMenuAnswer::Kind::Refuse) break;
-        showAlert(s, " 1 to 6, or R ");
+        refuseKey(s, " 1 to 6, or R ");
     }
     // The echo replaces the selection cursor; the colours are still the echo's.
     setColours(s, kEchoColours);

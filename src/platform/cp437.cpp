@@ -2,6 +2,7 @@
 
 #include <array>
 #include <string_view>
+#include <utility>
 
 namespace rtaf {
 
@@ -77,6 +78,61 @@ std::optional<std::uint8_t> unicodeToCp437(char32_t ch) {
         if (cp437ToUnicode(static_cast<std::uint8_t>(b)) == ch) return static_cast<std::uint8_t>(b);
     }
     return std::nullopt;
+}
+
+std::string utf8ToCp437(std::string_view text, char missing) {
+    std::string out;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto lead = static_cast<std::uint8_t>(text[i]);
+        int length = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : (lead & 0xF8) == 0xF0 ? 4 : 0;
+        char32_t ch = length == 1 ? lead : length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F : lead & 0x07;
+        for (int k = 1; k < length; ++k) {
+            if (i + static_cast<std::size_t>(k) >= text.size() ||
+                (static_cast<std::uint8_t>(text[i + static_cast<std::size_t>(k)]) & 0xC0) != 0x80) {
+                length = 0;
+                break;
+            }
+            ch = ch << 6 | (static_cast<std::uint8_t>(text[i + static_cast<std::size_t>(k)]) & 0x3F);
+        }
+        // Overlong forms spell a character in more bytes than it needs.
+        static constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (length == 0 || ch < kLeast[length]) {
+            out += missing;
+            ++i;
+            continue;
+        }
+        i += static_cast<std::size_t>(length);
+        // The glyphs of the control bytes are pictures, not characters to store.
+        const auto byte = unicodeToCp437(ch);
+        out += byte && *byte >= 32 && *byte != 127 ? static_cast<char>(*byte) : missing;
+    }
+    return out;
+}
+
+namespace {
+
+// Capital and small letter pairs above 127.
+constexpr std::pair<std::uint8_t, std::uint8_t> kCasePairs[] = {
+    {0x80, 0x87}, {0x9A, 0x81}, {0x90, 0x82}, {0x8E, 0x84}, {0x8F, 0x86}, {0x92, 0x91}, {0x99, 0x94}, {0xA5, 0xA4},
+};
+
+}  // namespace
+
+std::uint8_t cp437Lower(std::uint8_t byte) {
+    if (byte >= 'A' && byte <= 'Z') return static_cast<std::uint8_t>(byte + 32);
+    for (const auto& [capital, small] : kCasePairs) {
+        if (byte == capital) return small;
+    }
+    return byte;
+}
+
+std::uint8_t cp437Upper(std::uint8_t byte) {
+    if (byte >= 'a' && byte <= 'z') return static_cast<std::uint8_t>(byte - 32);
+    for (const auto& [capital, small] : kCasePairs) {
+        if (byte == small) return capital;
+    }
+    return byte;
 }
 
 char asciiFallback(std::uint8_t byte) {

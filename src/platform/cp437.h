@@ -11,6 +11,8 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <string_view>
 
 namespace rtaf {
 
@@ -20,6 +22,16 @@ char32_t cp437ToUnicode(std::uint8_t byte);
 
 // The byte whose glyph is `ch`, if any (U+0020 gives 32, not 0).
 std::optional<std::uint8_t> unicodeToCp437(char32_t ch);
+
+// Text in UTF-8 as code-page-437 bytes. A character the code page has no
+// glyph for, a control character and a byte that is not UTF-8 each become
+// `missing`.
+std::string utf8ToCp437(std::string_view text, char missing = '?');
+
+// The other case of a code-page-437 letter: a-z and the accented letters the
+// code page has in both cases; every other byte stays as it is.
+std::uint8_t cp437Lower(std::uint8_t byte);
+std::uint8_t cp437Upper(std::uint8_t byte);
 
 // A printable ASCII character (32-126) standing in for a byte on a terminal
 // without Unicode.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
 
 namespace rtaf {
 namespace {
@@ -76,6 +77,45 @@ TEST(Cp437, LineShapes) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(lineGlyphOf(static_cast<std::uint8_t>(c.byte)), c.shape) << "byte " << c.byte;
+    }
+}
+
+TEST(Cp437, Utf8TextBecomesCodePageBytes) {
+    struct Case {
+        const char* what;
+        std::string utf8;
+        std::string bytes;
+    } cases[] = {
+        {"ASCII", "Reader 1abc", "Reader 1abc"},
+        {"letters the code page has", "Zo\u00EB \u00C9lan \u00DF", "Zo\x89 \x90lan \xE1"},
+        {"characters it lacks", "\u20AC\u4E00\U0001F600x", "???x"},
+        {"glyphs of control bytes and control characters", "\u263A\t\u2302", "???"},
+        {"bytes that are not UTF-8", "a\xFF\xC3", "a??"},
+        {"an overlong slash", "\xC0\xAF", "??"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(utf8ToCp437(c.utf8), c.bytes) << c.what;
+}
+
+TEST(Cp437, LetterCasesPairTheSameLetters) {
+    for (int b = 0; b < 256; ++b) {
+        const auto byte = static_cast<std::uint8_t>(b);
+        const std::uint8_t upper = cp437Upper(byte);
+        const std::uint8_t lower = cp437Lower(byte);
+        EXPECT_FALSE(upper != byte && lower != byte) << b;
+        // Capital and small letter lie 32 apart in Latin-1, where all of these come from.
+        if (upper != byte) {
+            EXPECT_EQ(cp437ToUnicode(upper) + 32, cp437ToUnicode(byte)) << b;
+            EXPECT_EQ(cp437Lower(upper), byte) << b;
+        }
+        if (lower != byte) {
+            EXPECT_EQ(cp437ToUnicode(lower), cp437ToUnicode(byte) + 32) << b;
+        }
+        // Every small letter whose capital the code page has is paired.
+        const char32_t u = cp437ToUnicode(byte);
+        const bool smallLatin = (u >= U'a' && u <= U'z') || (u >= 0xE0 && u <= 0xFE && u != 0xF7);
+        if (smallLatin && unicodeToCp437(u - 32)) {
+            EXPECT_NE(upper, byte) << b;
+        }
     }
 }
 

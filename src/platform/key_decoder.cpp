@@ -276,11 +276,12 @@ std::optional<KeyStroke> KeyDecoder::plainChar(char32_t ch) const {
         const auto c = static_cast<std::uint8_t>(ch);
         return KeyStroke{c, scanCodeOfChar(c), 0};
     }
-    // A typed character outside ASCII counts only when the PC has it; the
-    // control pictures are not typed characters.
+    // A typed character outside ASCII is the PC's when the PC has it; any
+    // other (the control pictures are not typed characters either) is a key
+    // the PC keyboard lacks, which the reader refuses like any unusable key.
     const auto byte = unicodeToCp437(ch);
     if (byte && *byte >= 128) return KeyStroke{*byte, 0, 0};
-    return std::nullopt;
+    return kForeignKey;
 }
 
 std::optional<KeyStroke> KeyDecoder::altChar(char32_t ch) const {

@@ -21,6 +21,10 @@
 
 namespace rtaf {
 
+// A typed character the PC's code page lacks: an extended key of no scan
+// code, which nothing uses, so it is answered as a key that cannot be used.
+inline constexpr KeyStroke kForeignKey{0, 0, 0};
+
 // Keys a terminal names, independent of any terminal library's numbering.
 enum class TermKey : std::uint8_t {
     Up,

@@ -131,7 +131,9 @@ TEST(KeyDecoder, DecodesTerminalInputIntoPcKeyStrokes) {
         {"typed code-page characters",
          {text(U"\u00e9\u00c7\u2591")},
          {{130, 0, 0}, {128, 0, 0}, {176, 0, 0}}},
-        {"typed characters the PC lacks, or control pictures", {text(U"\u20ac\u263a\u4e00")}, {}},
+        {"typed characters the PC lacks, or control pictures",
+         {text(U"\u20ac\u263a\u4e00")},
+         {kForeignKey, kForeignKey, kForeignKey}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(describe(decode(c.inputs)), describe(c.expected)) << c.name;

@@ -1,9 +1,12 @@
 #include "platform/terminal_machine.h"
 
+#include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <termios.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -48,10 +51,24 @@ constexpr std::array<int, 4> kEndSignals = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
 
 // The only state a signal handler can reach must be a plain static.
 volatile std::sig_atomic_t gPendingSignal = 0;
+volatile std::sig_atomic_t gStopRequested = 0;   // SIGTSTP from outside (Ctrl+Z is a key)
+volatile std::sig_atomic_t gWindowChanged = 0;   // SIGWINCH
 
 extern "C" void noteEndSignal(int sig) {
     gPendingSignal = sig;
 }
+
+extern "C" void noteStopSignal(int) {
+    gStopRequested = 1;
+}
+
+extern "C" void noteWindowChange(int) {
+    gWindowChanged = 1;
+}
+
+// How long the end waits for a terminal that does not take its output before
+// it gives the terminal up as stalled.
+constexpr double kEndOutputSeconds = 0.5;
 
 // How long curses waits after an Esc for the rest of a key sequence, and how
 // much longer we wait for an Alt+key's second byte before calling it a lone
@@ -71,6 +88,10 @@ constexpr int kDeadReadLimit = 64;
 constexpr int kRows = TextScreen::kRows;
 constexpr int kCols = TextScreen::kCols;
 
+// The largest terminal taken at its size; the copies of the screen grow with it.
+constexpr int kMaxRows = 300;
+constexpr int kMaxCols = 1000;
+
 using Clock = std::chrono::steady_clock;
 
 double secondsBetween(Clock::time_point from, Clock::time_point to) {
@@ -79,13 +100,6 @@ double secondsBetween(Clock::time_point from, Clock::time_point to) {
 
 bool isBlankGlyph(std::uint8_t ch) {
     return ch == 0 || ch == ' ' || ch == 255;
-}
-
-int positiveNumber(const char* text) {
-    if (text == nullptr) return 0;
-    char* end = nullptr;
-    const long value = std::strtol(text, &end, 10);
-    return end != text && *end == '\0' && value > 0 && value < 10000 ? static_cast<int>(value) : 0;
 }
 
 // Sets LINES and COLUMNS for as long as it lives, then puts back what was there.
@@ -205,8 +219,6 @@ struct TerminalMachine::Terminal {
     bool active = false;
     int termRows = 0;  // the terminal's size
     int termCols = 0;
-    int userRows = 0;  // LINES and COLUMNS from the environment, when given
-    int userCols = 0;
     bool utf8 = false;
     int colours = 0;
     std::array<Glyph, 256> glyphs{};
@@ -249,12 +261,28 @@ struct TerminalMachine::Terminal {
 
     std::array<struct sigaction, kEndSignals.size()> savedEndActions{};
     struct sigaction savedPipeAction {};
+    struct sigaction savedStopAction {};
+    struct sigaction savedWindowAction {};
+    bool stopsCaught = false;  // false when the program was started with SIGTSTP ignored
     bool signalsInstalled = false;
-    // The end signals and window changes are held back except while the
-    // reader waits for input (the wait lets them in), so none can slip in
-    // between the last look for them and the wait.
+    // The end signals, stops and window changes are held back except while
+    // the machine waits (for input, for the terminal to take output, for the
+    // printer, for a tone to end), which lets them in; so none can slip in
+    // between the last look for them and a wait.
     sigset_t savedMask{};
     sigset_t waitMask{};
+
+    // The frames go out through a descriptor of their own on the terminal,
+    // non-blocking, so that a terminal that stops reading (a stalled
+    // connection, flow control) is waited for where signals get in. Without
+    // one, standard output is written in small pieces after a poll.
+    int outFd = -1;
+    // A terminal that did not take the output in time at the end: what is
+    // still to say to it is left unsaid rather than waited for.
+    bool stalled = false;
+    std::string bell;  // sent by us: curses' own beep would write where no signal gets in
+    termios savedModes{};
+    bool modesSaved = false;
 
     void open();
     void close(const TextScreen& screen);
@@ -267,14 +295,20 @@ struct TerminalMachine::Terminal {
     void takeOverScreen();
     void readSize();
 
-    void present(const TextScreen& screen, bool force);
+    void present(const TextScreen& screen, bool force, double limit = -1);
     void wantCells(const TextScreen& screen, int rows, int cols);
     void wantNotice(int rows, int cols);
     static bool fitsIn(const TextScreen& screen, int rows, int cols);
-    void send(const std::string& bytes);
+    bool send(const std::string& bytes, double limit = -1);
+    bool waitWritable(int fd, double limit);
+    void takeNewSize(const TextScreen& screen);
+    void giveBack(const TextScreen& screen);
+    void suspend(const TextScreen& screen);
 
     std::optional<KeyStroke> readKey(const TextScreen& screen, bool& gotInput);
     int waitForInput(double seconds);
+    bool heldSignalPending() const;
+    void waitForPrinter(int fd, double seconds);
 };
 
 // --- start and end -------------------------------------------------------
@@ -292,11 +326,20 @@ void TerminalMachine::Terminal::open() {
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
         throw TerminalUnavailable("standard input and output must be a terminal");
     }
+    modesSaved = tcgetattr(STDOUT_FILENO, &savedModes) == 0;
+    if (const char* name = ttyname(STDOUT_FILENO)) {
+        outFd = ::open(name, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        // Only the very terminal of standard output will do.
+        struct stat mine {}, theirs {};
+        if (outFd >= 0 && (fstat(outFd, &mine) != 0 || fstat(STDOUT_FILENO, &theirs) != 0 ||
+                           mine.st_rdev != theirs.st_rdev || !isatty(outFd))) {
+            ::close(outFd);
+            outFd = -1;
+        }
+    }
     // Our handlers go in before curses starts, so curses leaves these signals
     // to us instead of installing its own (which would end the process).
     installSignals();
-    userRows = positiveNumber(std::getenv("LINES"));
-    userCols = positiveNumber(std::getenv("COLUMNS"));
     {
         // Curses only reads keys here; its own copies of the screen are not
         // needed, so it is told of a screen of one cell while it starts.
@@ -354,45 +397,115 @@ void TerminalMachine::Terminal::takeOverScreen() {
     doupdate();
     readSize();
     presenter.emplace(terminalControls(utf8));
+    const char* bel = tigetstr("bel");
+    bell = bel == nullptr || bel == reinterpret_cast<char*>(-1) ? std::string("\a") : std::string(bel);
     // What the screen shows now is not known: the first update clears it.
     presenter->invalidate();
     presented = false;
 }
 
-// The size of the terminal: as the user's LINES and COLUMNS give it, or as
-// the terminal reports it, or as its description says.
+// The size of the terminal as the terminal itself reports it, or as its
+// description says. LINES and COLUMNS are not asked: a wrong value there
+// would only make the copies of the screen huge.
 void TerminalMachine::Terminal::readSize() {
     winsize size{};
     const bool reported = ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0;
-    termRows = userRows > 0 ? userRows : reported ? size.ws_row : tigetnum("lines");
-    termCols = userCols > 0 ? userCols : reported ? size.ws_col : tigetnum("cols");
+    termRows = reported ? size.ws_row : tigetnum("lines");
+    termCols = reported ? size.ws_col : tigetnum("cols");
     if (termRows <= 0) termRows = 24;
     if (termCols <= 0) termCols = 80;
+    // Only the top left 80 x 25 is ever drawn; beyond the caps the terminal
+    // keeps the blank of its first clear.
+    termRows = std::min(termRows, kMaxRows);
+    termCols = std::min(termCols, kMaxCols);
 }
 
 void TerminalMachine::Terminal::close(const TextScreen& textScreen) {
-    if (!active) {
-        restoreSignals();
-        return;
+    if (active) {
+        giveBack(textScreen);
+        active = false;
+        delscreen(screen);
+        screen = nullptr;
     }
+    if (outFd >= 0) {
+        ::close(outFd);
+        outFd = -1;
+    }
+    restoreSignals();
+}
+
+// Leaves the terminal as the end of the program does: the last screen on it,
+// normal modes, the cursor shown on a fresh line below. A terminal that does
+// not take output within a moment gets its modes back and nothing more, so
+// the end never hangs on it.
+void TerminalMachine::Terminal::giveBack(const TextScreen& textScreen) {
     // The last screen is what the program drew last, even if it never waited
     // for a key after drawing it (a help text, an error report).
-    present(textScreen, false);
+    present(textScreen, false, kEndOutputSeconds);
     const int lastRow = std::min(termRows, kRows) - 1;
     // The cursor goes home, where curses believes it is, so its own end
     // starts from the right place.
-    if (presenter) send(presenter->finish(0, 0));
+    if (presenter && !stalled) send(presenter->finish(0, 0), kEndOutputSeconds);
     presenter.reset();
+    if (!stalled) stalled = !waitWritable(STDOUT_FILENO, kEndOutputSeconds);
+    if (stalled) {
+        // Curses writes its end with blocking writes: it writes to nowhere,
+        // and the modes are put back here.
+        std::fflush(stdout);
+        const int terminalOut = ::dup(STDOUT_FILENO);
+        const int nowhere = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (terminalOut >= 0 && nowhere >= 0) ::dup2(nowhere, STDOUT_FILENO);
+        endwin();
+        std::fflush(stdout);
+        if (terminalOut >= 0 && nowhere >= 0) ::dup2(terminalOut, STDOUT_FILENO);
+        if (nowhere >= 0) ::close(nowhere);
+        if (terminalOut >= 0) ::close(terminalOut);
+        if (modesSaved) tcsetattr(STDOUT_FILENO, TCSANOW, &savedModes);
+        return;
+    }
     endwin();  // normal modes, visible cursor, default colours
-    active = false;
     // The shell's prompt goes on a fresh line below the last screen (which
     // scrolls up one line on a terminal of just 25 rows).
     moveCursorAfterEnd(lastRow);
     std::fputs("\n", stdout);
     std::fflush(stdout);
-    delscreen(screen);
-    screen = nullptr;
-    restoreSignals();
+}
+
+// SIGTSTP from outside: the terminal is given back as at the end, the
+// program stops, and once continued it takes the terminal again and draws
+// the whole screen afresh (the shell has written over it meanwhile).
+void TerminalMachine::Terminal::suspend(const TextScreen& textScreen) {
+    gStopRequested = 0;
+    giveBack(textScreen);
+    stalled = false;
+    struct sigaction stop {};
+    stop.sa_handler = SIG_DFL;
+    sigemptyset(&stop.sa_mask);
+    sigaction(SIGTSTP, &stop, nullptr);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, SIGTSTP);
+    // Raised while held, it stops the program the moment it is let in.
+    raise(SIGTSTP);
+    sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    sigprocmask(SIG_BLOCK, &only, nullptr);
+    struct sigaction note {};
+    note.sa_handler = noteStopSignal;
+    sigemptyset(&note.sa_mask);
+    note.sa_flags = SA_RESTART;
+    sigaction(SIGTSTP, &note, nullptr);
+    gStopRequested = 0;
+    // Curses takes back its modes at its next update.
+    takeOverScreen();
+    present(textScreen, true);
+}
+
+// The terminal's new size, and all of the text screen drawn afresh at it.
+void TerminalMachine::Terminal::takeNewSize(const TextScreen& textScreen) {
+    gWindowChanged = 0;
+    readSize();
+    if (presenter) presenter->invalidate();
+    present(textScreen, true);
 }
 
 void TerminalMachine::Terminal::installSignals() {
@@ -405,6 +518,21 @@ void TerminalMachine::Terminal::installSignals() {
     action.sa_flags = SA_RESTART;
     for (std::size_t i = 0; i < kEndSignals.size(); ++i)
         sigaction(kEndSignals[i], &action, &savedEndActions[i]);
+    // Window changes are ours too, so curses never resizes its own (unused)
+    // copies of the screen, and a stop from outside is handled at a wait.
+    // One started with stops ignored stays so.
+    gWindowChanged = 0;
+    gStopRequested = 0;
+    struct sigaction window = action;
+    window.sa_handler = noteWindowChange;
+    sigaction(SIGWINCH, &window, &savedWindowAction);
+    sigaction(SIGTSTP, nullptr, &savedStopAction);
+    stopsCaught = savedStopAction.sa_handler != SIG_IGN;
+    if (stopsCaught) {
+        struct sigaction stop = action;
+        stop.sa_handler = noteStopSignal;
+        sigaction(SIGTSTP, &stop, nullptr);
+    }
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
@@ -413,10 +541,12 @@ void TerminalMachine::Terminal::installSignals() {
     sigemptyset(&held);
     for (int sig : kEndSignals) sigaddset(&held, sig);
     sigaddset(&held, SIGWINCH);
+    sigaddset(&held, SIGTSTP);
     sigprocmask(SIG_BLOCK, &held, &savedMask);
     waitMask = savedMask;
     for (int sig : kEndSignals) sigdelset(&waitMask, sig);
     sigdelset(&waitMask, SIGWINCH);
+    sigdelset(&waitMask, SIGTSTP);
     signalsInstalled = true;
 }
 
@@ -427,6 +557,8 @@ void TerminalMachine::Terminal::restoreSignals() {
     for (std::size_t i = 0; i < kEndSignals.size(); ++i)
         sigaction(kEndSignals[i], &savedEndActions[i], nullptr);
     sigaction(SIGPIPE, &savedPipeAction, nullptr);
+    sigaction(SIGWINCH, &savedWindowAction, nullptr);
+    if (stopsCaught) sigaction(SIGTSTP, &savedStopAction, nullptr);
     signalsInstalled = false;
 }
 
@@ -604,22 +736,63 @@ void TerminalMachine::Terminal::wantNotice(int rows, int cols) {
     }
 }
 
-void TerminalMachine::Terminal::send(const std::string& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
-        if (n > 0) {
-            done += static_cast<std::size_t>(n);
-        } else if (n < 0 && errno == EINTR) {
-            continue;
-        } else {
-            return;  // a terminal that is gone: the key wait will notice
+// Waits until `fd` takes output, letting the held signals in meanwhile.
+// False when a signal that ends or stops the program came first, when
+// `limit` seconds (if not negative) passed, or when the terminal is gone.
+bool TerminalMachine::Terminal::waitWritable(int fd, double limit) {
+    const Clock::time_point deadline =
+        Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(std::max(limit, 0.0)));
+    for (;;) {
+        if (gPendingSignal != 0 || gStopRequested != 0) return false;
+        timespec timeout{};
+        if (limit >= 0) {
+            const double left = std::max(0.0, secondsBetween(Clock::now(), deadline));
+            timeout.tv_sec = static_cast<time_t>(left);
+            timeout.tv_nsec = static_cast<long>((left - static_cast<double>(timeout.tv_sec)) * 1e9);
         }
+        pollfd output{fd, POLLOUT, 0};
+        const int result = ppoll(&output, 1, limit >= 0 ? &timeout : nullptr, &waitMask);
+        if (result > 0) return (output.revents & POLLOUT) != 0;
+        if (result == 0) return false;
+        if (errno != EINTR) return false;
+        // A window change only; the next key wait takes the new size.
     }
 }
 
-void TerminalMachine::Terminal::present(const TextScreen& textScreen, bool force) {
-    if (!presenter) return;
+// Writes all of `bytes`, or gives up (false) as waitWritable does. A frame cut
+// short leaves the terminal showing something unknown: the next one is drawn
+// whole.
+bool TerminalMachine::Terminal::send(const std::string& bytes, double limit) {
+    const int fd = outFd >= 0 ? outFd : STDOUT_FILENO;
+    // A blocking descriptor takes at most this much without blocking once it
+    // polls writable.
+    const std::size_t piece = outFd >= 0 ? bytes.size() : 256;
+    std::size_t done = 0;
+    bool wait = outFd < 0;
+    while (done < bytes.size()) {
+        if (wait && !waitWritable(fd, limit)) {
+            if (presenter) presenter->invalidate();
+            presented = false;
+            if (limit >= 0 && gPendingSignal == 0 && gStopRequested == 0) stalled = true;
+            return false;
+        }
+        const ssize_t n = ::write(fd, bytes.data() + done, std::min(piece, bytes.size() - done));
+        if (n > 0) {
+            done += static_cast<std::size_t>(n);
+            wait = outFd < 0;
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else if (n < 0 && errno == EAGAIN) {
+            wait = true;
+        } else {
+            return false;  // a terminal that is gone: the key wait will notice
+        }
+    }
+    return true;
+}
+
+void TerminalMachine::Terminal::present(const TextScreen& textScreen, bool force, double limit) {
+    if (!presenter || stalled) return;
     const int rows = termRows;
     const int cols = termCols;
     const int cursorRow = textScreen.cursorRow();
@@ -639,8 +812,11 @@ void TerminalMachine::Terminal::present(const TextScreen& textScreen, bool force
     } else {
         wantNotice(rows, cols);
     }
-    send(presenter->update(rows, cols, wanted[static_cast<std::size_t>(current)].looks, cursorRow - 1, cursorCol - 1,
-                           showCursor));
+    if (!send(presenter->update(rows, cols, wanted[static_cast<std::size_t>(current)].looks, cursorRow - 1,
+                                cursorCol - 1, showCursor),
+              limit)) {
+        return;
+    }
     presented = true;
     shownVersion = textScreen.version();
     shownRows = rows;
@@ -669,14 +845,7 @@ std::optional<KeyStroke> TerminalMachine::Terminal::readKey(const TextScreen& te
     if (kind == KEY_CODE_YES) {
         const int code = static_cast<int>(value);
         if (code == KEY_RESIZE) {
-            // Curses has resized its windows; let it settle them now (so a
-            // later key read does not), then draw all of the text screen
-            // afresh at the new size.
-            wnoutrefresh(stdscr);
-            doupdate();
-            readSize();
-            if (presenter) presenter->invalidate();
-            present(textScreen, true);
+            takeNewSize(textScreen);
             return std::nullopt;
         }
         std::optional<NamedKey> named = namedKeyOf(code);
@@ -710,6 +879,30 @@ int TerminalMachine::Terminal::waitForInput(double seconds) {
     return 1;
 }
 
+bool TerminalMachine::Terminal::heldSignalPending() const {
+    sigset_t pending;
+    if (sigpending(&pending) != 0) return false;
+    for (int sig : kEndSignals) {
+        if (sigismember(&pending, sig) == 1) return true;
+    }
+    return sigismember(&pending, SIGTSTP) == 1 || sigismember(&pending, SIGWINCH) == 1;
+}
+
+void TerminalMachine::Terminal::waitForPrinter(int fd, double seconds) {
+    timespec timeout{};
+    if (seconds >= 0) {
+        timeout.tv_sec = static_cast<time_t>(seconds);
+        timeout.tv_nsec = static_cast<long>((seconds - static_cast<double>(timeout.tv_sec)) * 1e9);
+    }
+    pollfd output{fd, POLLOUT, 0};
+    if (gPendingSignal == 0) ppoll(fd >= 0 ? &output : nullptr, fd >= 0 ? 1 : 0, seconds >= 0 ? &timeout : nullptr, &waitMask);
+    if (gPendingSignal != 0) {
+        const int sig = gPendingSignal;
+        gPendingSignal = 0;
+        throw TerminalSignal{sig};
+    }
+}
+
 // --- TerminalMachine --------------------------------------------------------
 
 TerminalMachine::TerminalMachine(int argc, char** argv) : terminal_(std::make_unique<Terminal>()) {
@@ -723,6 +916,9 @@ TerminalMachine::TerminalMachine(int argc, char** argv) : terminal_(std::make_un
         terminal_->close(screen_);  // the destructor does not run for a failed constructor
         throw;
     }
+    // The reader knows only the screen's code page: a name typed on a UTF-8
+    // command line comes in as its glyphs there.
+    if (terminal_->utf8) commandTail_ = utf8ToCp437(commandTail_);
 }
 
 TerminalMachine::~TerminalMachine() {
@@ -768,6 +964,8 @@ std::optional<KeyStroke> TerminalMachine::waitKeyStroke(double seconds) {
             gPendingSignal = 0;
             throw TerminalSignal{sig};
         }
+        if (gStopRequested != 0) t.suspend(screen_);
+        if (gWindowChanged != 0) t.takeNewSize(screen_);
         bool gotInput = false;
         if (auto stroke = t.readKey(screen_, gotInput)) return stroke;
         if (gotInput) {
@@ -786,7 +984,13 @@ std::optional<KeyStroke> TerminalMachine::waitKeyStroke(double seconds) {
         // held-down key) reaches the terminal as one update.
         t.present(screen_, false);
         const double remaining = secondsBetween(Clock::now(), deadline);
-        if (remaining <= 0) return std::nullopt;
+        if (remaining <= 0) {
+            // A look that does not wait still lets in what is held, so a long
+            // search or print ends on a signal as a wait would.
+            if (!t.heldSignalPending()) return std::nullopt;
+            t.waitForInput(0);
+            continue;
+        }
         if (t.waitForInput(remaining) == 1 && ++deadReads > kDeadReadLimit) {
             // Input announced again and again with nothing to read: end of file.
             throw TerminalSignal{SIGHUP};
@@ -799,24 +1003,26 @@ void TerminalMachine::tone(int hertz, double ticks) {
     if (!t.active) return;
     // Whatever the alert drew is seen while it sounds.
     t.present(screen_, false);
-    if (hertz > 0 && elapsed() - t.lastToneEnd > kAlertGapSeconds) beep();
+    if (hertz > 0 && elapsed() - t.lastToneEnd > kAlertGapSeconds) t.send(t.bell);
     const double seconds = std::clamp(ticks / kTicksPerSecond, 0.0, 10.0);
     const Clock::time_point end = Clock::now() + std::chrono::duration_cast<Clock::duration>(
                                                      std::chrono::duration<double>(seconds));
-    while (gPendingSignal == 0) {
+    // The tone is a wait like any other: it lets the held signals in.
+    while (gPendingSignal == 0 && gStopRequested == 0) {
         const double left = secondsBetween(Clock::now(), end);
         if (left <= 0) break;
         timespec pause{};
         pause.tv_sec = static_cast<time_t>(left);
         pause.tv_nsec = static_cast<long>((left - static_cast<double>(pause.tv_sec)) * 1e9);
-        nanosleep(&pause, nullptr);
+        ppoll(nullptr, 0, &pause, &t.waitMask);
     }
     t.lastToneEnd = elapsed();
 }
 
 std::unique_ptr<PrinterJob> TerminalMachine::openPrinter(std::string& error) {
     const char* target = std::getenv("RTAF_PRINTER");
-    return openTerminalPrinter(target ? target : "", error);
+    return openTerminalPrinter(target ? target : "", error,
+                               [this](int fd, double seconds) { terminal_->waitForPrinter(fd, seconds); });
 }
 
 std::vector<std::string> TerminalMachine::environment() {

@@ -15,11 +15,21 @@
 //
 // Ending: SIGTERM, SIGHUP, SIGINT and SIGQUIT only note the signal; the next
 // waitKeyStroke throws TerminalSignal (once per signal received), so the
-// program unwinds to main() like any other end. These signals and window
-// changes are held back except while waitKeyStroke waits for input. A terminal that goes away
-// (end of input) is reported the same way as SIGHUP. shutdown(), or the
-// destructor, gives the terminal back in its normal modes with the last screen
-// left on it and the cursor on a fresh line below.
+// program unwinds to main() like any other end; a wait for the printer
+// throws it too. These signals, window changes and SIGTSTP are held back
+// except while the machine waits: for input, for the terminal or the printer
+// to take output, for a tone to end. Every one of those is such a wait, so a
+// terminal that stops reading cannot keep the program from ending. A
+// terminal that goes away (end of input) is reported the same way as SIGHUP.
+// shutdown(), or the destructor, gives the terminal back in its normal modes
+// with the last screen left on it and the cursor on a fresh line below; a
+// terminal that takes no output gets its modes back and nothing more.
+//
+// SIGTSTP sent from outside (Ctrl+Z is a key of the reader) gives the
+// terminal back as the end does and stops; once continued, the machine takes
+// the terminal again and draws the whole screen afresh. The terminal's size
+// is what the terminal reports, never LINES and COLUMNS, and at most a few
+// hundred rows and a thousand columns are kept.
 //
 // The terminal and the signal dispositions are per process: one
 // TerminalMachine at a time. While it lives, SIGPIPE is ignored so a printer
@@ -49,7 +59,8 @@ struct TerminalUnavailable : std::runtime_error {
 class TerminalMachine : public Machine {
   public:
     // Takes over the terminal on standard input and output. The command tail
-    // is argv[1..] joined by single blanks.
+    // is argv[1..] joined by single blanks, in code page 437 (from UTF-8 when
+    // that is the locale's character set; characters it lacks become '?').
     TerminalMachine(int argc, char** argv);
     ~TerminalMachine() override;
     TerminalMachine(const TerminalMachine&) = delete;

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <ctime>
 #include <cstring>
 
 extern char** environ;
@@ -19,12 +20,19 @@ std::string systemError(int err) {
     return std::strerror(err);
 }
 
-// Writes all of `data`; returns 0 or the errno of the failure.
-int writeAll(int fd, std::string_view data) {
+// How often a spooler that is slow to end is looked at.
+constexpr double kSpoolerLookSeconds = 0.05;
+
+// Writes all of `data` to a non-blocking `fd`; returns 0 or the errno of the failure.
+int writeAll(int fd, std::string_view data, const PrinterWait& wait) {
     while (!data.empty()) {
         const ssize_t n = ::write(fd, data.data(), data.size());
         if (n < 0) {
             if (errno == EINTR) continue;
+            if (errno == EAGAIN) {
+                wait(fd, -1);
+                continue;
+            }
             return errno;
         }
         data.remove_prefix(static_cast<std::size_t>(n));
@@ -34,7 +42,8 @@ int writeAll(int fd, std::string_view data) {
 
 class FilePrinter : public PrinterJob {
   public:
-    FilePrinter(int fd, std::string target) : fd_(fd), target_(std::move(target)) {}
+    FilePrinter(int fd, std::string target, PrinterWait wait)
+        : fd_(fd), target_(std::move(target)), wait_(std::move(wait)) {}
     ~FilePrinter() override {
         if (fd_ >= 0) ::close(fd_);
     }
@@ -43,7 +52,7 @@ class FilePrinter : public PrinterJob {
         if (fd_ < 0) return fail("the print job is already finished", error);
         std::string out(line);
         out += "\r\n";
-        if (const int err = writeAll(fd_, out)) return fail(systemError(err), error);
+        if (const int err = writeAll(fd_, out, wait_)) return fail(systemError(err), error);
         return true;
     }
 
@@ -63,21 +72,29 @@ class FilePrinter : public PrinterJob {
 
     int fd_;
     std::string target_;
+    PrinterWait wait_;
 };
 
 class SpoolerPrinter : public PrinterJob {
   public:
-    SpoolerPrinter(pid_t pid, int fd) : pid_(pid), fd_(fd) {}
+    SpoolerPrinter(pid_t pid, int fd, PrinterWait wait) : pid_(pid), fd_(fd), wait_(std::move(wait)) {}
+    // A job left unfinished (the program ends meanwhile) is cancelled: the
+    // spooler is told to stop and not waited for long.
     ~SpoolerPrinter() override {
-        std::string ignored;
-        finish(ignored);
+        if (fd_ >= 0) ::close(fd_);
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGTERM);
+        for (int i = 0; i < 10 && ::waitpid(pid_, nullptr, WNOHANG) == 0; ++i) {
+            const timespec pause{0, 50'000'000};
+            nanosleep(&pause, nullptr);
+        }
     }
 
     bool printLine(std::string_view line, std::string& error) override {
         if (fd_ < 0) return fail("the print job is already finished", error);
         std::string out(line);
         out += '\n';
-        if (const int err = writeAll(fd_, out)) return fail(systemError(err), error);
+        if (const int err = writeAll(fd_, out, wait_)) return fail(systemError(err), error);
         return true;
     }
 
@@ -89,9 +106,11 @@ class SpoolerPrinter : public PrinterJob {
         if (pid_ <= 0) return true;
         int status = 0;
         pid_t got;
-        do {
-            got = ::waitpid(pid_, &status, 0);
-        } while (got < 0 && errno == EINTR);
+        for (;;) {
+            got = ::waitpid(pid_, &status, WNOHANG);
+            if (got != 0 && !(got < 0 && errno == EINTR)) break;
+            if (got == 0) wait_(-1, kSpoolerLookSeconds);
+        }
         pid_ = -1;
         if (got < 0) return fail(systemError(errno), error);
         if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;
@@ -108,19 +127,22 @@ class SpoolerPrinter : public PrinterJob {
 
     pid_t pid_;
     int fd_;
+    PrinterWait wait_;
 };
 
-std::unique_ptr<PrinterJob> openFile(const std::string& target, std::string& error) {
+std::unique_ptr<PrinterJob> openFile(const std::string& target, std::string& error, PrinterWait wait) {
+    // Non-blocking, so that a FIFO nobody reads is an error at once (no such
+    // device) rather than a hang, and writes wait where signals get in.
     const int fd =
-        ::open(target.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
+        ::open(target.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
     if (fd < 0) {
         error = "cannot open the printer " + target + ": " + systemError(errno);
         return nullptr;
     }
-    return std::make_unique<FilePrinter>(fd, target);
+    return std::make_unique<FilePrinter>(fd, target, std::move(wait));
 }
 
-std::unique_ptr<PrinterJob> openSpooler(std::string& error) {
+std::unique_ptr<PrinterJob> openSpooler(std::string& error, PrinterWait wait) {
     int pipeFds[2];
     if (::pipe2(pipeFds, O_CLOEXEC) != 0) {
         error = "the printer spooler (lpr) is not available: " + systemError(errno);
@@ -157,13 +179,15 @@ std::unique_ptr<PrinterJob> openSpooler(std::string& error) {
         error = "the printer spooler (lpr) is not available: " + systemError(err);
         return nullptr;
     }
-    return std::make_unique<SpoolerPrinter>(pid, pipeFds[1]);
+    // Only our end: the spooler reads its end as usual.
+    ::fcntl(pipeFds[1], F_SETFL, ::fcntl(pipeFds[1], F_GETFL) | O_NONBLOCK);
+    return std::make_unique<SpoolerPrinter>(pid, pipeFds[1], std::move(wait));
 }
 
 }  // namespace
 
-std::unique_ptr<PrinterJob> openTerminalPrinter(const std::string& target, std::string& error) {
-    return target.empty() ? openSpooler(error) : openFile(target, error);
+std::unique_ptr<PrinterJob> openTerminalPrinter(const std::string& target, std::string& error, PrinterWait wait) {
+    return target.empty() ? openSpooler(error, std::move(wait)) : openFile(target, error, std::move(wait));
 }
 
 }  // namespace rtaf

@@ -7,8 +7,14 @@
 //
 // A broken pipe to the spooler is reported as a write error, so the process
 // must ignore SIGPIPE while printing (the terminal machine does).
+//
+// Nothing here blocks: a FIFO or device that does not take the lines, and a
+// spooler that is slow to finish, are waited for through `wait`, the
+// terminal machine's wait, which ends the program by throwing when a signal
+// asks for that.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -16,7 +22,11 @@
 
 namespace rtaf {
 
+// Returns when `fd` takes output, or (`fd` negative) after `seconds`; a
+// negative `seconds` waits as long as it takes.
+using PrinterWait = std::function<void(int fd, double seconds)>;
+
 // `target` is the value of RTAF_PRINTER; empty means "use the spooler".
-std::unique_ptr<PrinterJob> openTerminalPrinter(const std::string& target, std::string& error);
+std::unique_ptr<PrinterJob> openTerminalPrinter(const std::string& target, std::string& error, PrinterWait wait);
 
 }  // namespace rtaf

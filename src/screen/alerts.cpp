@@ -46,19 +46,36 @@ void showAlert(Session& s, std::string& message) {
 
 void showAlert(Session& s, std::string&& message) { showAlert(s, message); }
 
-void waitOrKey(Session& s, double seconds) {
+void refuseKey(Session& s, std::string&& message) {
+    flushKeys(s);
+    showAlert(s, message);
+    // Keys typed while the tones sounded were typed blind. A key that ended
+    // the quiet message was typed after it was read, and stays.
+    if (!s.quietFlag) flushKeys(s);
+}
+
+namespace {
+
+void pauseUntilKey(Session& s, double seconds, bool takeKey) {
     const double start = s.machine.timeOfDay();
     const double end = start + seconds;
     for (;;) {
         double now = s.machine.timeOfDay();
         if (now < start) now += kSecondsPerDay;  // midnight has passed
         if (now >= end) return;
-        if (!readKey(s).empty()) {
+        if (keyWaiting(s)) {
+            if (takeKey) readKey(s);
             s.redrawPage = true;
             return;
         }
         idleWait(s, end - now);
     }
 }
+
+}  // namespace
+
+void waitOrKey(Session& s, double seconds) { pauseUntilKey(s, seconds, false); }
+
+void waitOrTakeKey(Session& s, double seconds) { pauseUntilKey(s, seconds, true); }
 
 }  // namespace rtaf

@@ -135,7 +135,7 @@ TEST_P(QuietAlertTest, RowComesBackInNormalColoursAfterThreeSeconds) {
     EXPECT_FALSE(session.redrawPage);
 }
 
-TEST_F(AlertTest, KeyEndsQuietAlertEarlyAndIsConsumed) {
+TEST_F(AlertTest, KeyEndsQuietAlertEarlyAndIsKept) {
     session.quietFlag = true;
     const std::string old = row(24);
     vm.pause(1.0);
@@ -147,7 +147,8 @@ TEST_F(AlertTest, KeyEndsQuietAlertEarlyAndIsConsumed) {
     EXPECT_EQ(row(24), old);
     EXPECT_EQ(attr(24, 5), 0x30);
     expectCursor(10, 7);
-    EXPECT_EQ(readKey(session), "z");  // q ended the message and did nothing else
+    EXPECT_EQ(readKey(session), "q");  // q ended the message and waits for what follows
+    EXPECT_EQ(readKey(session), "z");
 }
 
 TEST_F(AlertTest, WaitEndsOnTimeAcrossMidnight) {
@@ -173,8 +174,17 @@ TEST_F(AlertTest, WaitingKeyEndsAWaitButNotAZeroSecondOne) {
     EXPECT_FALSE(session.redrawPage);
     EXPECT_EQ(readKey(session), "k");
 
+    // A pause that asked for nothing leaves the key for what follows; one
+    // that asked for any key takes it.
     vm.typeText("k");
     waitOrKey(session, 2.0);
+    EXPECT_TRUE(session.redrawPage);
+    EXPECT_EQ(vm.elapsed(), 0.0);
+    EXPECT_EQ(readKey(session), "k");
+
+    session.redrawPage = false;
+    vm.typeText("k");
+    waitOrTakeKey(session, 2.0);
     EXPECT_TRUE(session.redrawPage);
     EXPECT_EQ(vm.elapsed(), 0.0);
     EXPECT_EQ(readKey(session), "");

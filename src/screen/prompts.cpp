@@ -16,7 +16,6 @@ constexpr std::uint8_t kCancelCode = 60;  // F2's scan code, and the '<' charact
 }  // namespace
 
 bool askYesNo(Session& s) {
-    flushKeys(s);
     std::string key;
     bool yes = false;
     for (;;) {
@@ -30,7 +29,7 @@ bool askYesNo(Session& s) {
             yes = false;
             break;
         }
-        showAlert(s, "Y or n, please... ");
+        refuseKey(s, "Y or n, please... ");
     }
     if (key[0] == static_cast<char>(chr::kEnter)) {
         s.screen.newLine();
@@ -42,7 +41,7 @@ bool askYesNo(Session& s) {
     return yes;
 }
 
-void inputField(Session& s, std::string& text, int maxLen) {
+void inputField(Session& s, std::string& text, int maxLen, bool codePageLetters) {
     holdClockEvent(s);
     const int row = s.screen.cursorRow();
     const int firstCol = s.screen.cursorCol();
@@ -74,17 +73,17 @@ void inputField(Session& s, std::string& text, int maxLen) {
                 s.screen.setCursor(row, col);
                 continue;
             }
-            if (key.size() == 1 && last >= 32 && last <= 126) {
+            if (key.size() == 1 && ((last >= 32 && last <= 126) || (codePageLetters && last >= 128))) {
                 text.push_back(static_cast<char>(last));
                 ++count;
                 setFieldColours(s);
                 s.screen.writeChar(last);
                 continue;
             }
-            showAlert(s, "Can't use that key.");
+            refuseKey(s, "Can't use that key.");
         }
         if (cancelled || !text.empty()) break;
-        showAlert(s, "I need input...");
+        refuseKey(s, "I need input...");
     }
     setNormalColours(s);
     s.screen.setCursor(s.windowBottom, 1);

@@ -18,7 +18,8 @@ bool askYesNo(Session& s);
 
 // Lets the reader type into the field that starts at the cursor; `text` must
 // be empty on entry and receives the typed text, or stays empty when the
-// reader cancelled with Esc, F2 or '<'.
-void inputField(Session& s, std::string& text, int maxLen);
+// reader cancelled with Esc, F2 or '<'. The field takes printable ASCII, and
+// with `codePageLetters` also the characters of code page 437 above 127.
+void inputField(Session& s, std::string& text, int maxLen, bool codePageLetters = false);
 
 }  // namespace rtaf

@@ -22,6 +22,8 @@ const std::string kF1 = "\x01";
 const std::string kF2 = "\x02";
 const std::string kUp = "\x03";
 const std::string kAltY = "\x04";
+// The reader stops typing for a second: a refused key drops what was typed before it.
+const std::string kPause = "\x05";
 
 void script(VirtualMachine& vm, const std::string& keys) {
     for (char k : keys) {
@@ -37,6 +39,9 @@ void script(VirtualMachine& vm, const std::string& keys) {
                 break;
             case '\x04':
                 vm.pressAlt('y');
+                break;
+            case '\x05':
+                vm.pause(1.0);
                 break;
             default:
                 vm.pressKey(static_cast<std::uint8_t>(k));
@@ -110,15 +115,16 @@ TEST_F(PromptTest, AskYesNoEnterIsYesAndEndsTheLine) {
     expectCursor(24, 1);
 }
 
-TEST_F(PromptTest, AskYesNoThrowsAwayTypeAhead) {
+// A key typed before the question was drawn answers it: the reader typed it
+// for this question (q then n at once closes the quit question).
+TEST_F(PromptTest, AskYesNoTakesAKeyTypedAhead) {
     const int col = askAt(12);
     vm.typeText("n");
     serviceEvents(session);  // in the key buffer
-    vm.typeText("N");        // arrived, not yet taken in
-    vm.pause(0.5);
     vm.typeText("y");
-    EXPECT_TRUE(askYesNo(session));
-    EXPECT_EQ(text(12, col, 1), "y");
+    EXPECT_FALSE(askYesNo(session));
+    EXPECT_EQ(text(12, col, 1), "n");
+    EXPECT_EQ(readKey(session), "y");  // it ended the pause after the echo and waits for what follows
 }
 
 TEST_F(PromptTest, AskYesNoAnswersOtherKeysWithAnAlertAndGoesOnWaiting) {
@@ -182,10 +188,13 @@ INSTANTIATE_TEST_SUITE_P(
         FieldCase{"Enter", "ab\r", 5, "ab", cells("ab", 5), 0, ""},
         FieldCase{"Backspace", "abc\bd\r", 5, "abd", cells("abd", 5), 0, ""},
         FieldCase{"Backspace in an empty field", "\bz\r", 5, "z", cells("z", 5), 0, ""},
-        FieldCase{"empty answer refused, field waits again", "ab\b\b\rc\r", 5, "c", cells("c", 5),
-                  6, ""},
-        FieldCase{"F1 and arrow refused", "a" + kF1 + kUp + "b\r", 5, "ab", cells("ab", 5), 12, ""},
-        FieldCase{"control character refused", "\tq\r", 5, "q", cells("q", 5), 6, ""},
+        FieldCase{"empty answer refused, field waits again", "ab\b\b\r" + kPause + "c\r", 5, "c",
+                  cells("c", 5), 6, ""},
+        FieldCase{"F1 and arrow refused", "a" + kF1 + kPause + kUp + kPause + "b\r", 5, "ab", cells("ab", 5),
+                  12, ""},
+        FieldCase{"control character refused", "\t" + kPause + "q\r", 5, "q", cells("q", 5), 6, ""},
+        FieldCase{"a refused key drops what was typed after it", "a\tbc" + kPause + "d\r", 5, "ad",
+                  cells("ad", 5), 6, ""},
         FieldCase{"less-than cancels", "ab<", 5, "", cells("ab", 5), 0, ""},
         FieldCase{"Esc cancels", "ab\x1b", 5, "", cells("ab", 5), 0, ""},
         FieldCase{"F2 cancels", "ab" + kF2 + "x", 5, "", cells("ab", 5), 0, "x"}));

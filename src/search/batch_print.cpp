@@ -29,7 +29,7 @@ void printWholeBook(Session& s) {
             // A line feed right after the CR belongs to the line end.
             const int next = std::fgetc(book.get());
             if (next != '\n' && next != EOF) std::ungetc(next, book.get());
-            serviceEvents(s);  // Alt+X and the clock keep working while printing
+            flushKeys(s);  // Alt+X and the clock keep working while printing; other keys mean nothing now
             continue;
         }
         line.push_back(static_cast<char>(c));

@@ -196,7 +196,7 @@ std::string askOutputChoice(Session& s) {
             static_cast<std::uint8_t>(key.back()) == kCancelCode) {
             break;
         }
-        showAlert(s, "S, F or P, please...");
+        refuseKey(s, "S, F or P, please...");
     }
     // A quiet alert may have left the normal colours: the answer goes in the box's.
     setFieldColours(s);
@@ -296,7 +296,7 @@ bool writeHit(Session& s, HitOutput& out, const std::string& line, bool& stopped
             break;
         }
         if (isKey(key, ' ')) break;
-        showAlert(s, "Sorry, wrong key... ");
+        refuseKey(s, "Sorry, wrong key... ");
     }
     setFieldColours(s);
     printAt(s, std::string(25, kDoubleLine), 14, 25);

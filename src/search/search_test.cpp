@@ -497,7 +497,7 @@ TEST_F(SearchTest, PrinterOutputAndTheFileInstead) {
     EXPECT_EQ(folder.read("instead.txt").size(), 160u);
 }
 
-TEST_F(SearchTest, AKeyThatCutsAPauseShortDoesNotCutTheSearchShort) {
+TEST_F(SearchTest, AKeyThatCutsAPauseShortIsKeptForWhatFollows) {
     startReading(buildBook(layout(30)));
     const std::size_t all = expectedHits(book, "p1", false, session.textStart).size();
     ASSERT_GT(all, 10u);
@@ -505,9 +505,9 @@ TEST_F(SearchTest, AKeyThatCutsAPauseShortDoesNotCutTheSearchShort) {
     vm.pressKey('p');
     vm.pause(1);
     vm.pressKey('y');
-    vm.pressKey('z');  // typed during the pause after the answer
+    vm.pressKey('p');  // typed during the pause after the answer: the pattern's first letter
     vm.pause(1);
-    typeLine("p1");
+    typeLine("1");
     vm.pause(1);
     vm.pressKey(' ');
     search(1);

@@ -23,6 +23,7 @@ void acceptStroke(Session& s, const KeyStroke& stroke) {
             break;  // the first matching slot decides; off means "an ordinary key"
         }
     }
+    if (traps.typeAhead.size() >= kTypeAheadLimit) return;
     traps.typeAhead.push_back(stroke);
 }
 
@@ -118,7 +119,13 @@ void releaseClockEvent(Session& s) {
 }
 
 void serviceEvents(Session& s) {
-    while (auto stroke = s.machine.waitKeyStroke(0)) acceptStroke(s, *stroke);
+    // Keys beyond a full buffer stay with the machine (the terminal holds
+    // them) until there is room or the buffer is flushed.
+    while (s.traps.typeAhead.size() < kTypeAheadLimit) {
+        const auto stroke = s.machine.waitKeyStroke(0);
+        if (!stroke) break;
+        acceptStroke(s, *stroke);
+    }
     checkTimer(s);
     runPendingHandlers(s);
 }
@@ -151,9 +158,20 @@ void idleWait(Session& s, double seconds) {
     serviceEvents(s);
 }
 
-void flushKeys(Session& s) {
+bool keyWaiting(Session& s) {
     serviceEvents(s);
+    return !s.traps.typeAhead.empty();
+}
+
+void flushKeys(Session& s) {
+    // Everything the machine holds goes too; hot keys among it still act.
     s.traps.typeAhead.clear();
+    while (auto stroke = s.machine.waitKeyStroke(0)) {
+        acceptStroke(s, *stroke);
+        s.traps.typeAhead.clear();
+    }
+    checkTimer(s);
+    runPendingHandlers(s);
 }
 
 }  // namespace rtaf

@@ -3,7 +3,8 @@
 //
 // A hot key is matched the moment its stroke arrives, before it reaches the
 // type-ahead buffer; a matched key that is on is consumed and its handler
-// marked pending. The timer marks its handler pending when a period has
+// marked pending. The buffer holds kTypeAheadLimit keys; further keys wait
+// in the machine until there is room, so only a flush drops keys. The timer marks its handler pending when a period has
 // passed. Pending handlers run only at servicing points: every key read and
 // every wait goes through this unit, so no loop can forget them. A handler
 // runs to completion and never inside another handler.
@@ -44,6 +45,8 @@ struct PeriodicTimer {
 };
 
 inline constexpr int kHotKeySlots = 8;
+// Key strokes the type-ahead buffer holds; hot keys never wait in it.
+inline constexpr std::size_t kTypeAheadLimit = 15;
 
 struct EventTraps {
     std::array<HotKeySlot, kHotKeySlots> slots{};
@@ -75,7 +78,11 @@ std::string waitKey(Session& s);
 // Blocks for at most `seconds` (or until the next timer tick or a key stroke),
 // then services events. The building block of every wait.
 void idleWait(Session& s, double seconds);
-// Empties the type-ahead buffer.
+// Services events and tells whether a key waits in the type-ahead buffer,
+// leaving it there.
+bool keyWaiting(Session& s);
+// Empties the type-ahead buffer and drops every key the machine holds;
+// hot keys among them still act.
 void flushKeys(Session& s);
 
 }  // namespace rtaf

@@ -88,7 +88,7 @@ void dispatchCharacter(Session& s, char c) {
         forwardStep(s, 1);
         return;
     }
-    showAlert(s, std::string("Can't use ` ") + c + " ' key.");
+    refuseKey(s, std::string("Can't use ` ") + c + " ' key.");
 }
 
 void dispatchExtended(Session& s, std::uint8_t scanCode) {
@@ -96,12 +96,12 @@ void dispatchExtended(Session& s, std::uint8_t scanCode) {
         case scan::kDown: forwardStep(s, 1); break;
         case scan::kUp: backwardStep(s, 1); break;
         case scan::kLeft:
-        case scan::kRight: showAlert(s, "This key not programmed in Beta version."); break;
+        case scan::kRight: refuseKey(s, "This key not programmed in Beta version."); break;
         case scan::kPgUp: backwardStep(s, s.windowBottom - 1); break;
         case scan::kPgDn: forwardStep(s, s.windowBottom - 1); break;
         case scan::kHome: backwardPage(s); break;
         case scan::kEnd: forwardPage(s); break;
-        default: showAlert(s, "Can't use that key."); break;
+        default: refuseKey(s, "Can't use that key."); break;
     }
 }
 

@@ -83,6 +83,17 @@ bool atEnd(std::FILE* file) {
     return false;
 }
 
+// The greeting and the bookmark question share the bottom row, from column
+// 5 to 80, with the question's answer echoed after it.
+constexpr std::size_t kGreetingWidth = 76;
+constexpr std::size_t kShownNameLength = 36;
+
+// What the greeting shows of the name: a long one given on the command line
+// is cut so that the question after it stays on its row.
+std::string shownName(const Session& s) {
+    return s.readerName.substr(0, std::min<std::size_t>(kShownNameLength, static_cast<std::size_t>(std::max<int>(s.readerNameLength, 0))));
+}
+
 void askForName(Session& s) {
     setNormalColours(s);
     printAt(s,
@@ -90,7 +101,7 @@ void askForName(Session& s) {
                 std::string(10, static_cast<char>(kFieldCell)),
             s.windowBottom, 5);
     showCursorAt(s, s.windowBottom, 31);
-    inputField(s, s.readerName, 10);
+    inputField(s, s.readerName, 10, true);
 }
 
 }  // namespace
@@ -128,13 +139,13 @@ void showTitleScreen(Session& s) {
             col = static_cast<int>(floorOf(s.randomFraction() * 70)) + 5;
         } while (row < 2 || row > 22 || col < 5 || col > 75);
         setColours(s, scheme::kStar);
-        waitOrKey(s, 0.725);
+        waitOrTakeKey(s, 0.725);
         under = s.screen.at(row, col);
         printAt(s, std::string(1, static_cast<char>(kStar)), row, col);
         starShown = true;
         if (s.redrawPage) break;
         setNormalColours(s);
-        waitOrKey(s, 0.25);
+        waitOrTakeKey(s, 0.25);
         s.screen.put(row, col, under);
         starShown = false;
         if (s.redrawPage) break;
@@ -179,14 +190,16 @@ void runOpeningSequence(Session& s) {
     } else {
         s.readerNameLength = static_cast<std::int16_t>(std::min<std::size_t>(s.readerName.size(), 32767));
         s.readerName = capitaliseName(s, s.readerName);
-        printAt(s, greeting + s.readerName + ". " + std::string(40, ' '), s.windowBottom, 5);
+        std::string shown = greeting + shownName(s) + ". " + std::string(40, ' ');
+        shown.resize(std::min<std::size_t>(shown.size(), kGreetingWidth));
+        printAt(s, shown, s.windowBottom, 5);
         waitOrKey(s, 1.5);
     }
 
     loadBookmark(s);
     openBookFile(s);
     if (s.bookmarkFound) {
-        printAt(s, ", Start at book mark? <Y/n> ", s.windowBottom, s.readerNameLength + 16);
+        printAt(s, ", Start at book mark? <Y/n> ", s.windowBottom, static_cast<int>(shownName(s).size()) + 16);
         if (askYesNo(s)) {
             s.resumeAtBookmark = true;
         } else {
@@ -195,8 +208,7 @@ void runOpeningSequence(Session& s) {
             s.pageLine = 0;
         }
     }
-    printAt(s, std::string(static_cast<std::size_t>(std::min(s.readerNameLength + 51, 76)), ' '),
-            s.windowBottom, 5);
+    printAt(s, std::string(std::min<std::size_t>(shownName(s).size() + 51, kGreetingWidth), ' '), s.windowBottom, 5);
     drawHeaderRow(s);
     showStatus(s, std::string(s.keyLegend));
     showClock(s);

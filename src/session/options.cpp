@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "platform/cp437.h"
 #include "search/batch_print.h"
 #include "session/chapter_table.h"
 #include "session/program_end.h"
@@ -116,16 +117,10 @@ void showCommandHelp(Session& s) {
 
 std::string capitaliseName(const Session& s, const std::string& name) {
     std::string result = name.substr(0, static_cast<std::size_t>(std::max<int>(s.readerNameLength, 0)));
-    for (char& c : result) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    if (!result.empty()) {
-        // A name given on the command line passes through here twice; a first
-        // character already below 32 is left alone so both passes agree and no
-        // negative code arises.
-        const auto first = static_cast<unsigned char>(result[0]);
-        if (first >= 32) result[0] = static_cast<char>(first - 32);
-    }
+    for (char& c : result) c = static_cast<char>(cp437Lower(static_cast<std::uint8_t>(c)));
+    // Only a letter changes: a name given on the command line passes through
+    // here twice, and both passes must agree.
+    if (!result.empty()) result[0] = static_cast<char>(cp437Upper(static_cast<std::uint8_t>(result[0])));
     return result;
 }
 

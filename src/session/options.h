@@ -20,9 +20,9 @@ void readEnvironment(Session& s);
 void parseCommandLine(Session& s);
 [[noreturn]] void showCommandHelp(Session& s);
 
-// Lower-cases A-Z and turns the first character into the one 32 below it, so
-// that a name typed in any case is stored as Name. Uses readerNameLength as the
-// name's length.
+// Lower-cases the letters and capitalises the first character when it is a
+// letter, so that a name typed in any case is stored as Name; letters are
+// those of code page 437. Uses readerNameLength as the name's length.
 std::string capitaliseName(const Session& s, const std::string& name);
 
 // The words of a command tail: capitals, split at blanks.

@@ -46,7 +46,7 @@ TEST_F(OptionsTest, CommandWordsAndEnvironment) {
         {{"TAF = Mono"}, "", false, false, ""},
         {{"TAF=mono"}, "", false, false, ""},
         {{"PATH=/bin", "TAFDIR=C:\\BOOKS", "TAF=MONO"}, "", false, false, ""},
-        {{}, "1abc", false, false, "\x11" "abc"},
+        {{}, "1abc", false, false, "1abc"},  // only a letter is capitalised
         {{"NO_COLOR=1", "TAF=NS"}, "", true, true, ""},
         {{"NO_COLOR="}, "", false, false, ""},
     };

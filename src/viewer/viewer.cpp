@@ -117,7 +117,7 @@ void showViewer(Session& s, int functionKey) {
         } else if (lastByte == scan::kPgUp) {
             top = viewerPageUp(top);
         } else {
-            showAlert(s, "Sorry, wrong key.");
+            refuseKey(s, "Sorry, wrong key.");
             continue;
         }
         showWindow(s, top, last);
