@@ -8,6 +8,7 @@
 // on the size of files in a child process.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -123,6 +124,16 @@ TEST_F(FaultFilesTest, FilesThatEndTheRunSayWhichAndWhy) {
     }
 }
 
+// The bookmark file is made by a save and by nothing else: a start that fails
+// leaves no empty one behind.
+TEST_F(FaultFilesTest, AFailedStartLeavesNoBookmarkFile) {
+    folder.write("taftxt.dat", "");
+    const Outcome outcome = runReading(folder.path());
+    ASSERT_TRUE(outcome.end.has_value());
+    EXPECT_EQ(outcome.end->status, 1);
+    EXPECT_FALSE(std::filesystem::exists(folder / kBookmarkFileName));
+}
+
 TEST_F(FaultFilesTest, AViewerTextThatCannotBeReadIsToldInItsBoxAndReadingGoesOn) {
     struct Case {
         const char* name;
@@ -160,10 +171,13 @@ TEST_F(FaultFilesTest, ABookmarkThatCannotBeSavedIsReportedAndNothingIsLost) {
         std::string kept;  // the bookmark file's bytes afterwards, when it is a file
     } cases[] = {
         {"a bookmark file that is a folder", [&] { makeFolder(kBookmarkFileName); },
-         "Is a directory", ""},
-        {"a bookmark file that cannot be created",
+         "is not a regular file", ""},
+        {"a bookmark file that is a link",
          [&] { std::filesystem::create_symlink("gone/TAFINI.DAT", folder / kBookmarkFileName); },
-         "No such file or directory", ""},
+         "is a symbolic link", ""},
+        {"a bookmark file that is a FIFO",
+         [&] { ASSERT_EQ(mkfifo((folder / kBookmarkFileName).c_str(), 0644), 0); },
+         "is not a regular file", ""},
     };
     for (const Case& c : cases) {
         std::filesystem::remove_all(folder / kBookmarkFileName);

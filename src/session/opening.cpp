@@ -177,8 +177,15 @@ void runOpeningSequence(Session& s) {
         waitOrKey(s, 1.5);
     }
 
-    loadBookmark(s);
+    const std::string bookmarkProblem = loadBookmark(s);
     openBookFile(s);
+    if (!bookmarkProblem.empty()) {
+        // Reading goes on without a bookmark; the reader is told why none is offered.
+        const std::string notice = " " + bookmarkProblem + ": no book mark. ";
+        printAt(s, notice.substr(0, 75), s.windowBottom, 5);
+        waitOrKey(s, 2.0);
+        printAt(s, std::string(std::min<std::size_t>(notice.size(), 75), ' '), s.windowBottom, 5);
+    }
     if (s.bookmarkFound) {
         printAt(s, ", Start at book mark? <Y/n> ", s.windowBottom, s.readerNameLength + 16);
         if (askYesNo(s)) {
