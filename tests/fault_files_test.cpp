@@ -61,6 +61,14 @@ class FaultFilesTest : public testing::ReaderTest {
         std::filesystem::remove_all(folder / name);
         std::filesystem::create_directory(folder / name);
     }
+    void makeFifo(const std::string& name) {
+        std::filesystem::remove_all(folder / name);
+        ASSERT_EQ(mkfifo((folder / name).c_str(), 0644), 0);
+    }
+    void linkToZero(const std::string& name) {
+        std::filesystem::remove_all(folder / name);
+        std::filesystem::create_symlink("/dev/zero", folder / name);
+    }
 };
 
 struct Outcome {
@@ -108,6 +116,11 @@ TEST_F(FaultFilesTest, FilesThatEndTheRunSayWhichAndWhy) {
          "cannot open the title file"},
         {"a title that is a folder", [&] { makeFolder("taftitle.ovl"); },
          "cannot read the title file"},
+        // Neither may hang the start or be read without end.
+        {"a book that is a FIFO", [&] { makeFifo("taftxt.dat"); },
+         "taftxt.dat: it is not a regular file"},
+        {"a title linked to an endless device", [&] { linkToZero("taftitle.ovl"); },
+         "taftitle.ovl: it is not a regular file"},
     };
     for (const Case& c : cases) {
         for (const char* name : {"taftxt.dat", "taftitle.ovl"})
@@ -144,6 +157,10 @@ TEST_F(FaultFilesTest, AViewerTextThatCannotBeReadIsToldInItsBoxAndReadingGoesOn
          "tafhelp.txt is missing."},
         {"an empty help text", [&] { folder.write("tafhelp.txt", ""); }, "tafhelp.txt is empty."},
         {"a help text that is a folder", [&] { makeFolder("tafhelp.txt"); },
+         "tafhelp.txt can't be read."},
+        {"a help text that is a FIFO", [&] { makeFifo("tafhelp.txt"); },
+         "tafhelp.txt can't be read."},
+        {"a help text linked to an endless device", [&] { linkToZero("tafhelp.txt"); },
          "tafhelp.txt can't be read."},
     };
     for (const Case& c : cases) {

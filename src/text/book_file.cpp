@@ -59,12 +59,14 @@ std::int64_t bookFileSize(Session& s) {
 void openBookFile(Session& s) {
     const auto path = s.dataFile(kBookFileName);
     // The reader only reads the book; it never creates or changes it.
-    s.bookFile = File::open(path, "rb");
+    int error = 0;
+    s.bookFile = openRegularFile(path, error);
     if (!s.bookFile) {
-        throw ProgramEnd{1, fileErrorMessage("cannot open the book file", path.string(), errno)};
+        // A folder, a FIFO or a device is told as such rather than taken for
+        // a short book or read without end.
+        const std::string what = error == 0 ? "cannot read the book file" : "cannot open the book file";
+        throw ProgramEnd{1, "RTAF: " + what + " " + path.string() + ": " + openFailure(error)};
     }
-    // A folder, or a file the system cannot read, is told as such rather
-    // than taken for a short book (a folder has no size to go by everywhere).
     if (std::fgetc(s.bookFile.get()) == EOF && std::ferror(s.bookFile.get())) {
         throw ProgramEnd{1, fileErrorMessage("cannot read the book file", path.string(), errno)};
     }
