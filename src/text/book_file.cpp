@@ -125,7 +125,14 @@ void loadBlock(Session& s) {
     } else if (s.resumeAtBookmark) {
         // A stored position that cannot be in the text resumes at its start.
         const bool usable = s.positionOffset >= 1 && s.positionOffset < bookFileSize(s);
-        readBlock(s, usable ? s.positionOffset : s.textStart, s.blockSize);
+        if (!usable) {
+            // The record's chapter and page belong to that position, not to the start.
+            s.positionOffset = s.textStart;
+            s.chapterNumber = 0;
+            s.pageNumber = 1;
+            s.pageLine = 0;
+        }
+        readBlock(s, s.positionOffset, s.blockSize);
         s.resumeAtBookmark = false;
         showCurrentChapter(s);
     } else if (lentFrom > 0) {
