@@ -8,6 +8,7 @@
 #include "platform/key_codes.h"
 #include "reader_fixture.h"
 #include "session/reader.h"
+#include "text/page_view.h"
 
 namespace rtaf {
 namespace {
@@ -67,6 +68,37 @@ TEST_F(FaultReadingTest, AFirstPageShorterThanTheWindowLeavesNoTitleShowing) {
         for (int r = firstLine; r <= 24; ++r)
             EXPECT_NE(rstrip(machine.row(r)), "") << c.name << ", row " << r;
         EXPECT_EQ(machine.row(1).substr(4, 15), "THE AMBER FOLIO") << c.name;
+    }
+}
+
+// A line too long to share a text block with the line before it, or longer
+// than a whole block, is shown cut at the window's edge and paging goes on
+// past it to the lines after it.
+TEST_F(FaultReadingTest, PagingGoesOnPastALineLongerThanATextBlock) {
+    const testing::Book book = testing::buildBook(testing::pagesOnly(3));
+    for (const std::size_t length : {19990u, 25000u, 45000u}) {
+        std::size_t at = 19079;  // the line end at the start of the text
+        for (int line = 0; line < 30; ++line) at = book.bytes.find('\r', at + 1);
+        const std::string longLine = "LONG" + std::string(length, 'x');
+        std::string bytes = book.bytes;
+        bytes.insert(at + 1, longLine + "\r");
+        std::vector<std::string> shown(book.shownLines.begin(), book.shownLines.begin() + 30);
+        shown.push_back(longLine.substr(0, 80));
+        shown.insert(shown.end(), book.shownLines.begin() + 30, book.shownLines.end());
+
+        VirtualMachine machine;
+        Session s(machine, folder.path());
+        initialiseSession(s);
+        folder.write("taftxt.dat", bytes);
+        testing::startReadingView(s);
+        for (std::size_t drawn = 26; drawn <= 66; drawn += 10) {
+            for (int r = 2; r <= 24; ++r) {
+                EXPECT_EQ(rstrip(machine.row(r)), rstrip(shown[drawn - 1 - static_cast<std::size_t>(24 - r)]))
+                    << length << " bytes, " << drawn << " lines drawn, row " << r;
+            }
+            s.linesToDraw = 10;
+            showForward(s);
+        }
     }
 }
 

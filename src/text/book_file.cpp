@@ -145,7 +145,41 @@ void loadBlock(Session& s) {
     buildLineIndex(s);
 }
 
+void fitNextLine(Session& s) {
+    if (s.blockAtEnd || s.nextLine < 1 || s.nextLine > s.lineCount) return;
+    readBlock(s, s.blockOffset + s.lineIndex[static_cast<std::size_t>(s.nextLine)] - 1, s.blockSize);
+    buildLineIndex(s);
+    s.nextLine = 1;
+    if (s.lineCount == 1 && !s.blockAtEnd) {
+        s.lineIndex[2] = static_cast<std::int32_t>(s.textBlock.size() + 1);
+        s.lineCount = 2;
+    }
+}
+
 void loadNextBlock(Session& s) {
+    const bool cut = s.nextLine + 1 == s.lineCount && !s.blockAtEnd &&
+                     s.lineIndex[static_cast<std::size_t>(s.lineCount)] ==
+                         static_cast<std::int32_t>(s.textBlock.size() + 1);
+    if (cut) {
+        // The rest of the cut line is passed over, a block at a time, up to
+        // the line end that closes it; the block after it starts there.
+        std::int64_t at = s.blockOffset + static_cast<std::int64_t>(s.textBlock.size());
+        std::string chunk;
+        for (;;) {
+            readBookBytes(s.bookFile.get(), at, s.blockSize, chunk);
+            const std::size_t p = chunk.find('\r');
+            if (p != std::string::npos) {
+                at += static_cast<std::int64_t>(p);
+                break;
+            }
+            at += static_cast<std::int64_t>(chunk.size());
+            if (static_cast<std::int64_t>(chunk.size()) < s.blockSize) break;
+        }
+        readBlock(s, static_cast<std::int32_t>(at), s.blockSize);
+        buildLineIndex(s);
+        s.nextLine = 0;  // the line after the cut one is line 1, next to be drawn
+        return;
+    }
     const std::int32_t previous = s.nextLine > 1 ? s.lineIndex[static_cast<std::size_t>(s.nextLine - 1)] : 0;
     // The text of the line before the one just drawn: the two blocks overlap by two lines.
     readBlock(s, s.blockOffset + previous, s.blockSize);

@@ -28,7 +28,14 @@ void openBookFile(Session& s);
 void loadBlock(Session& s);
 void buildLineIndex(Session& s);
 // Moves the block on so that the line just drawn (nextLine) becomes its line 1.
+// After a line cut by fitNextLine, the block starts at the line end that
+// really closes it instead, and nextLine is 0: its line 1 is drawn next.
 void loadNextBlock(Session& s);
+// For a line nextLine whose end lies beyond the block (too long to share a
+// block with the line before it), reads the block again from the line end
+// that opens it. A line longer than a whole block is cut at the block's end,
+// so that forward paging never stalls on it.
+void fitNextLine(Session& s);
 // Moves the block back so that its old line 1 becomes its last indexed line.
 // Returns true when the block already started at the start of the text.
 bool loadPreviousBlock(Session& s);
