@@ -51,24 +51,25 @@ constexpr double kLockRetry = 0.1;
 
 // Opens the bookmark file only when it is a regular file of its own: a link
 // would make a save write wherever it points, and a FIFO or device would hang
-// the reader. Returns -1 with the reason in `error`.
-int openRegular(const std::filesystem::path& path, int flags, std::string& error) {
+// the reader. Returns -1 with the reason in `error`, naming the file `shown`.
+int openRegular(const std::filesystem::path& path, const std::string& shown, int flags,
+                std::string& error) {
     const int fd = ::open(path.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
     if (fd < 0) {
         const int reason = errno;
         if (reason == ELOOP) {
-            error = path.string() + " is a symbolic link, not a regular file";
+            error = shown + " is a symbolic link, not a regular file";
         } else if (reason == EISDIR || reason == ENXIO) {
-            error = path.string() + " is not a regular file";
+            error = shown + " is not a regular file";
         } else {
-            error = std::string("cannot open ") + path.string() + ": " + std::strerror(reason);
+            error = "cannot open " + shown + ": " + std::strerror(reason);
         }
         errno = reason;
         return -1;
     }
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        error = path.string() + " is not a regular file";
+        error = shown + " is not a regular file";
         ::close(fd);
         return -1;
     }
@@ -155,7 +156,7 @@ BookmarkRecord decodeBookmark(const std::string& bytes) {
 std::string loadBookmark(Session& s) {
     const auto path = s.dataFile(kBookmarkFileName);
     std::string error;
-    Descriptor file{openRegular(path, O_RDONLY, error)};
+    Descriptor file{openRegular(path, path.filename().string(), O_RDONLY, error)};
     // No file yet is no fault: it is made by the first save.
     if (file.fd < 0) return errno == ENOENT ? std::string() : error;
     if (!lockWithin(s, file.fd, LOCK_SH)) {
@@ -197,7 +198,7 @@ std::string loadBookmark(Session& s) {
 bool saveBookmark(Session& s, std::int32_t position, const std::string& chapterText,
                   const std::string& pageText, const std::string& lineText, std::string& error) {
     const auto path = s.dataFile(kBookmarkFileName);
-    Descriptor file{openRegular(path, O_WRONLY | O_CREAT, error)};
+    Descriptor file{openRegular(path, path.string(), O_WRONLY | O_CREAT, error)};
     if (file.fd < 0) return false;
     // Several readers may save into one file at once: the record number is
     // chosen and written under an exclusive lock.

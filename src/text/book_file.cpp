@@ -56,17 +56,23 @@ std::int64_t bookFileSize(Session& s) {
     return size;
 }
 
-void openBookFile(Session& s) {
+File openBookCopy(Session& s) {
     const auto path = s.dataFile(kBookFileName);
     // The reader only reads the book; it never creates or changes it.
     int error = 0;
-    s.bookFile = openRegularFile(path, error);
-    if (!s.bookFile) {
+    File book = openRegularFile(path, error);
+    if (!book) {
         // A folder, a FIFO or a device is told as such rather than taken for
         // a short book or read without end.
         const std::string what = error == 0 ? "cannot read the book file" : "cannot open the book file";
         throw ProgramEnd{1, "RTAF: " + what + " " + path.string() + ": " + openFailure(error)};
     }
+    return book;
+}
+
+void openBookFile(Session& s) {
+    const auto path = s.dataFile(kBookFileName);
+    s.bookFile = openBookCopy(s);
     if (std::fgetc(s.bookFile.get()) == EOF && std::ferror(s.bookFile.get())) {
         throw ProgramEnd{1, fileErrorMessage("cannot read the book file", path.string(), errno)};
     }

@@ -14,6 +14,8 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/file.h"
+
 namespace rtaf {
 
 class Session;
@@ -23,6 +25,11 @@ inline constexpr const char* kBookFileName = "taftxt.dat";
 // Opens the book file for the whole run. A missing, unreadable or too short
 // book file ends the run with a message saying so.
 void openBookFile(Session& s);
+
+// Opens the book file for a reader of its own (the contents screens, batch
+// printing) as openBookFile does: only a regular file is read, and one that
+// cannot be used ends the run with a message saying so.
+File openBookCopy(Session& s);
 
 // Loads the block for a pending jump, a bookmark resume, or the start of the text.
 void loadBlock(Session& s);
