@@ -237,8 +237,6 @@ TEST_F(BookmarkTest, ReadersSavingAtOnceKeepEveryRecord) {
             VirtualMachine machine;
             Session s(machine, folder.path());
             initialiseSession(s);
-            // Names that are no prefix of one another: a name matches every
-            // stored name it begins.
             s.readerName = std::string("Reader") + static_cast<char>('a' + i);
             s.readerNameLength = static_cast<std::int16_t>(s.readerName.size());
             loadBookmark(s);
