@@ -72,33 +72,46 @@ TEST_F(FaultReadingTest, AFirstPageShorterThanTheWindowLeavesNoTitleShowing) {
 }
 
 // A line too long to share a text block with the line before it, or longer
-// than a whole block, is shown cut at the window's edge and paging goes on
-// past it to the lines after it.
+// than a whole block, is shown cut at the window's edge, and paging forward
+// and back goes on past it as past any short line.
 TEST_F(FaultReadingTest, PagingGoesOnPastALineLongerThanATextBlock) {
     const testing::Book book = testing::buildBook(testing::pagesOnly(3));
-    for (const std::size_t length : {19990u, 25000u, 45000u}) {
-        std::size_t at = 19079;  // the line end at the start of the text
-        for (int line = 0; line < 30; ++line) at = book.bytes.find('\r', at + 1);
-        const std::string longLine = "LONG" + std::string(length, 'x');
+    std::size_t at = 19079;  // the line end at the start of the text
+    for (int line = 0; line < 30; ++line) at = book.bytes.find('\r', at + 1);
+    // Rows 2-24 after each of several steps of ten lines forward, then back,
+    // then forward again, with line 31 of the text `length` bytes long.
+    const auto screens = [&](std::size_t length) {
         std::string bytes = book.bytes;
-        bytes.insert(at + 1, longLine + "\r");
-        std::vector<std::string> shown(book.shownLines.begin(), book.shownLines.begin() + 30);
-        shown.push_back(longLine.substr(0, 80));
-        shown.insert(shown.end(), book.shownLines.begin() + 30, book.shownLines.end());
-
+        bytes.insert(at + 1, "LONG" + std::string(length, 'x') + "\r");
+        folder.write("taftxt.dat", bytes);
         VirtualMachine machine;
         Session s(machine, folder.path());
         initialiseSession(s);
-        folder.write("taftxt.dat", bytes);
         testing::startReadingView(s);
-        for (std::size_t drawn = 26; drawn <= 66; drawn += 10) {
+        std::vector<std::string> rows;
+        const auto note = [&] {
             for (int r = 2; r <= 24; ++r) {
-                EXPECT_EQ(rstrip(machine.row(r)), rstrip(shown[drawn - 1 - static_cast<std::size_t>(24 - r)]))
-                    << length << " bytes, " << drawn << " lines drawn, row " << r;
+                const std::string shown = rstrip(machine.row(r));
+                rows.push_back(shown.rfind("LONG", 0) == 0 ? "LONG" : shown);
             }
+        };
+        note();
+        for (int step = 0; step < 16; ++step) {
             s.linesToDraw = 10;
-            showForward(s);
+            if (step < 4 || step >= 10) {
+                showForward(s);
+            } else {
+                showBackward(s);
+            }
+            note();
         }
+        return rows;
+    };
+    const std::vector<std::string> asAShortLine = screens(10);
+    // 66 lines drawn: the last is the book's line 65 after the inserted one.
+    ASSERT_EQ(asAShortLine[4 * 23 + 22], rstrip(book.shownLines[64]));
+    for (const std::size_t length : {19990u, 25000u, 45000u}) {
+        EXPECT_EQ(screens(length), asAShortLine) << length << " bytes";
     }
 }
 

@@ -206,6 +206,31 @@ bool loadPreviousBlock(Session& s) {
     const std::int32_t from = std::max(end - s.blockSize, s.textStart);
     readBlock(s, from, end - from);
     buildLineIndex(s);
+    if (s.lineCount < 2 && from > s.textStart) {
+        // The line that CR closes began before the block: the block is read
+        // again from the CR that opens it, and a line longer than a block is
+        // cut at the block's end, as on the way forward.
+        std::int64_t opening = from;
+        std::string chunk;
+        for (;;) {
+            const std::int64_t chunkStart = std::max<std::int64_t>(opening - s.blockSize, s.textStart);
+            readBookBytes(s.bookFile.get(), chunkStart, opening - chunkStart, chunk);
+            const std::size_t p = chunk.rfind('\r');
+            if (p != std::string::npos) {
+                opening = chunkStart + static_cast<std::int64_t>(p);
+                break;
+            }
+            opening = chunkStart;
+            if (chunkStart <= s.textStart) break;
+        }
+        readBlock(s, static_cast<std::int32_t>(opening),
+                  std::min<std::int64_t>(end - opening, s.blockSize));
+        buildLineIndex(s);
+        if (s.lineCount == 1 && !s.blockAtEnd) {
+            s.lineIndex[2] = static_cast<std::int32_t>(s.textBlock.size() + 1);
+            s.lineCount = 2;
+        }
+    }
     return false;
 }
 

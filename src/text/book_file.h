@@ -44,6 +44,8 @@ void loadNextBlock(Session& s);
 // so that forward paging never stalls on it.
 void fitNextLine(Session& s);
 // Moves the block back so that its old line 1 becomes its last indexed line.
+// When the line before it is too long for that, the block starts at the line
+// end that opens that line instead, which is cut as fitNextLine cuts it.
 // Returns true when the block already started at the start of the text.
 bool loadPreviousBlock(Session& s);
 
