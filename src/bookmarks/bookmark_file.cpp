@@ -51,12 +51,15 @@ constexpr double kLockRetry = 0.1;
 
 // Opens the bookmark file only when it is a regular file of its own: a link
 // would make a save write wherever it points, and a FIFO or device would hang
-// the reader. Returns -1 with the reason in `error`, naming the file `shown`.
+// the reader. Returns -1 with the reason in `error`, naming the file `shown`;
+// `missing` tells a file that is not there from one that cannot be used.
 int openRegular(const std::filesystem::path& path, const std::string& shown, int flags,
-                std::string& error) {
+                std::string& error, bool& missing) {
+    missing = false;
     const int fd = ::open(path.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
     if (fd < 0) {
         const int reason = errno;
+        missing = reason == ENOENT;
         if (reason == ELOOP) {
             error = shown + " is a symbolic link, not a regular file";
         } else if (reason == EISDIR || reason == ENXIO) {
@@ -64,7 +67,6 @@ int openRegular(const std::filesystem::path& path, const std::string& shown, int
         } else {
             error = "cannot open " + shown + ": " + std::strerror(reason);
         }
-        errno = reason;
         return -1;
     }
     struct stat info {};
@@ -156,9 +158,10 @@ BookmarkRecord decodeBookmark(const std::string& bytes) {
 std::string loadBookmark(Session& s) {
     const auto path = s.dataFile(kBookmarkFileName);
     std::string error;
-    Descriptor file{openRegular(path, path.filename().string(), O_RDONLY, error)};
+    bool missing = false;
+    Descriptor file{openRegular(path, path.filename().string(), O_RDONLY, error, missing)};
     // No file yet is no fault: it is made by the first save.
-    if (file.fd < 0) return errno == ENOENT ? std::string() : error;
+    if (file.fd < 0) return missing ? std::string() : error;
     if (!lockWithin(s, file.fd, LOCK_SH)) {
         return path.filename().string() + " is in use elsewhere";
     }
@@ -198,7 +201,8 @@ std::string loadBookmark(Session& s) {
 bool saveBookmark(Session& s, std::int32_t position, const std::string& chapterText,
                   const std::string& pageText, const std::string& lineText, std::string& error) {
     const auto path = s.dataFile(kBookmarkFileName);
-    Descriptor file{openRegular(path, path.string(), O_WRONLY | O_CREAT, error)};
+    bool missing = false;
+    Descriptor file{openRegular(path, path.string(), O_WRONLY | O_CREAT, error, missing)};
     if (file.fd < 0) return false;
     // Several readers may save into one file at once: the record number is
     // chosen and written under an exclusive lock.
