@@ -44,6 +44,21 @@ File openRegularFile(const std::filesystem::path& path, int& error) {
     return File(handle);
 }
 
+File openForWriting(const std::filesystem::path& path, int& error) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        error = errno;
+        return {};
+    }
+    std::FILE* handle = ::fdopen(fd, "wb");
+    if (!handle) {
+        error = errno;
+        ::close(fd);
+        return {};
+    }
+    return File(handle);
+}
+
 std::string openFailure(int error) {
     return error == 0 ? "it is not a regular file" : std::strerror(error);
 }

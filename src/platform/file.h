@@ -50,6 +50,11 @@ File openRegularFile(const std::filesystem::path& path, int& error);
 // Why openRegularFile failed, in words.
 std::string openFailure(int error);
 
+// Opens a file to write into, made or emptied, without ever waiting: a FIFO
+// that nobody reads fails at once instead of hanging the reader. Returns an
+// empty File with `error` the system's error number when it cannot be opened.
+File openForWriting(const std::filesystem::path& path, int& error);
+
 // Reads one line of a text file: the bytes up to a CR, which ends it together
 // with a line feed right after it; other line feeds are dropped. Keeps at most
 // `limit` bytes of the line and reads past the rest, so a file without line

@@ -176,8 +176,9 @@ void openOutput(Session& s, HitOutput& out) {
 void startOutput(Session& s, HitOutput& out) {
     if (out.choice != "F" || out.file) return;
     // Opened as the reader named it, never through a shell; an existing file is emptied.
-    out.file = File::open(out.path, "wb");
-    if (!out.file) failOpen(s, out, "Can't save into " + out.fileName, std::strerror(errno));
+    int error = 0;
+    out.file = openForWriting(out.path, error);
+    if (!out.file) failOpen(s, out, "Can't save into " + out.fileName, std::strerror(error));
 }
 
 bool writeHit(Session& s, HitOutput& out, const std::string& line, bool& stopped) {

@@ -1,6 +1,7 @@
 #include "search/search.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cctype>
 
@@ -530,6 +531,17 @@ TEST_F(SearchTest, OutputThatCannotBeUsedIsToldInTheBox) {
              m.pressKey(chr::kEnter);
          },
          "Can't save into no/such/folder.txt", "No such file or directory"},
+        {"a FIFO nobody reads",
+         [this](VirtualMachine& m) {
+             std::filesystem::remove(folder / "pipe");
+             ASSERT_EQ(mkfifo((folder / "pipe").c_str(), 0644), 0);
+             m.pressKey('f');
+             m.typeText("pipe");
+             m.pressKey(chr::kEnter);
+             m.typeText("Grace");
+             m.pressKey(chr::kEnter);
+         },
+         "Can't save into pipe", "No such device or address"},
         {"the book file itself",
          [](VirtualMachine& m) {
              m.pressKey('f');
