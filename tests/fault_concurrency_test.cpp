@@ -50,8 +50,9 @@ bool exitedWell(pid_t pid) {
 
 class FaultConcurrencyTest : public testing::ReaderTest {};
 
-// A reader killed while it holds the lock, between choosing its record and
-// writing it: the readers waiting for the lock go on, and nothing is lost.
+// A reader killed while it holds the lock, in the pause after its record is
+// written: that record is whole, the readers waiting for the lock go on, and
+// nothing is lost.
 TEST_F(FaultConcurrencyTest, AReaderKilledHoldingTheLockLosesNobodysRecord) {
     folder.write(kBookmarkFileName, kRecords);
     int ready[2];
@@ -59,8 +60,8 @@ TEST_F(FaultConcurrencyTest, AReaderKilledHoldingTheLockLosesNobodysRecord) {
     const pid_t stuck = fork();
     if (stuck == 0) {
         VirtualMachine machine;
-        // The save waits a moment after locking, to show where it saves; a key
-        // read there stops this reader for good, lock held.
+        // The save pauses after writing, to show where it saved; a key read
+        // there stops this reader for good, lock held.
         machine.pressKey(' ');
         machine.setKeyObserver([&] {
             const char byte = 1;
@@ -76,7 +77,9 @@ TEST_F(FaultConcurrencyTest, AReaderKilledHoldingTheLockLosesNobodysRecord) {
     for (int i = 0; i < 4; ++i)
         waiting.push_back(saveInChild(folder.path(), "Waiting" + std::to_string(i), 20000 + i));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_EQ(folder.read(kBookmarkFileName), kRecords);  // nobody got past the lock
+    const std::string killed = encodeBookmark({"Killed", " 1", " 2", " 3", " 99759"});
+    // Nobody got past the lock; the held reader's record is already safe.
+    EXPECT_EQ(folder.read(kBookmarkFileName), kRecords + killed);
     kill(stuck, SIGKILL);
     waitpid(stuck, nullptr, 0);
     for (const pid_t pid : waiting) EXPECT_TRUE(exitedWell(pid));
@@ -84,11 +87,10 @@ TEST_F(FaultConcurrencyTest, AReaderKilledHoldingTheLockLosesNobodysRecord) {
     close(ready[1]);
 
     const std::string file = folder.read(kBookmarkFileName);
-    ASSERT_EQ(file.size(), kRecords.size() + 4 * kBookmarkRecordSize);
-    EXPECT_EQ(file.substr(0, kRecords.size()), kRecords);
+    ASSERT_EQ(file.size(), kRecords.size() + 5 * kBookmarkRecordSize);
+    EXPECT_EQ(file.substr(0, kRecords.size() + killed.size()), kRecords + killed);
     for (int i = 0; i < 4; ++i)
         EXPECT_NE(file.find("Waiting" + std::to_string(i)), std::string::npos) << i;
-    EXPECT_EQ(file.find("Killed"), std::string::npos);
 }
 
 // Readers saving over and over, killed at random moments: whatever instant a

@@ -8,6 +8,7 @@
 // on the size of files in a child process.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -60,6 +61,14 @@ class FaultFilesTest : public testing::ReaderTest {
         std::filesystem::remove_all(folder / name);
         std::filesystem::create_directory(folder / name);
     }
+    void makeFifo(const std::string& name) {
+        std::filesystem::remove_all(folder / name);
+        ASSERT_EQ(mkfifo((folder / name).c_str(), 0644), 0);
+    }
+    void linkToZero(const std::string& name) {
+        std::filesystem::remove_all(folder / name);
+        std::filesystem::create_symlink("/dev/zero", folder / name);
+    }
 };
 
 struct Outcome {
@@ -107,6 +116,11 @@ TEST_F(FaultFilesTest, FilesThatEndTheRunSayWhichAndWhy) {
          "cannot open the title file"},
         {"a title that is a folder", [&] { makeFolder("taftitle.ovl"); },
          "cannot read the title file"},
+        // Neither may hang the start or be read without end.
+        {"a book that is a FIFO", [&] { makeFifo("taftxt.dat"); },
+         "taftxt.dat: it is not a regular file"},
+        {"a title linked to an endless device", [&] { linkToZero("taftitle.ovl"); },
+         "taftitle.ovl: it is not a regular file"},
     };
     for (const Case& c : cases) {
         for (const char* name : {"taftxt.dat", "taftitle.ovl"})
@@ -123,6 +137,16 @@ TEST_F(FaultFilesTest, FilesThatEndTheRunSayWhichAndWhy) {
     }
 }
 
+// The bookmark file is made by a save and by nothing else: a start that fails
+// leaves no empty one behind.
+TEST_F(FaultFilesTest, AFailedStartLeavesNoBookmarkFile) {
+    folder.write("taftxt.dat", "");
+    const Outcome outcome = runReading(folder.path());
+    ASSERT_TRUE(outcome.end.has_value());
+    EXPECT_EQ(outcome.end->status, 1);
+    EXPECT_FALSE(std::filesystem::exists(folder / kBookmarkFileName));
+}
+
 TEST_F(FaultFilesTest, AViewerTextThatCannotBeReadIsToldInItsBoxAndReadingGoesOn) {
     struct Case {
         const char* name;
@@ -133,6 +157,10 @@ TEST_F(FaultFilesTest, AViewerTextThatCannotBeReadIsToldInItsBoxAndReadingGoesOn
          "tafhelp.txt is missing."},
         {"an empty help text", [&] { folder.write("tafhelp.txt", ""); }, "tafhelp.txt is empty."},
         {"a help text that is a folder", [&] { makeFolder("tafhelp.txt"); },
+         "tafhelp.txt can't be read."},
+        {"a help text that is a FIFO", [&] { makeFifo("tafhelp.txt"); },
+         "tafhelp.txt can't be read."},
+        {"a help text linked to an endless device", [&] { linkToZero("tafhelp.txt"); },
          "tafhelp.txt can't be read."},
     };
     for (const Case& c : cases) {
@@ -160,10 +188,13 @@ TEST_F(FaultFilesTest, ABookmarkThatCannotBeSavedIsReportedAndNothingIsLost) {
         std::string kept;  // the bookmark file's bytes afterwards, when it is a file
     } cases[] = {
         {"a bookmark file that is a folder", [&] { makeFolder(kBookmarkFileName); },
-         "Is a directory", ""},
-        {"a bookmark file that cannot be created",
+         "is not a regular file", ""},
+        {"a bookmark file that is a link",
          [&] { std::filesystem::create_symlink("gone/TAFINI.DAT", folder / kBookmarkFileName); },
-         "No such file or directory", ""},
+         "is a symbolic link", ""},
+        {"a bookmark file that is a FIFO",
+         [&] { ASSERT_EQ(mkfifo((folder / kBookmarkFileName).c_str(), 0644), 0); },
+         "is not a regular file", ""},
     };
     for (const Case& c : cases) {
         std::filesystem::remove_all(folder / kBookmarkFileName);

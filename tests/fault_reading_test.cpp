@@ -8,6 +8,7 @@
 #include "platform/key_codes.h"
 #include "reader_fixture.h"
 #include "session/reader.h"
+#include "text/page_view.h"
 
 namespace rtaf {
 namespace {
@@ -67,6 +68,50 @@ TEST_F(FaultReadingTest, AFirstPageShorterThanTheWindowLeavesNoTitleShowing) {
         for (int r = firstLine; r <= 24; ++r)
             EXPECT_NE(rstrip(machine.row(r)), "") << c.name << ", row " << r;
         EXPECT_EQ(machine.row(1).substr(4, 15), "THE AMBER FOLIO") << c.name;
+    }
+}
+
+// A line too long to share a text block with the line before it, or longer
+// than a whole block, is shown cut at the window's edge, and paging forward
+// and back goes on past it as past any short line.
+TEST_F(FaultReadingTest, PagingGoesOnPastALineLongerThanATextBlock) {
+    const testing::Book book = testing::buildBook(testing::pagesOnly(3));
+    std::size_t at = 19079;  // the line end at the start of the text
+    for (int line = 0; line < 30; ++line) at = book.bytes.find('\r', at + 1);
+    // Rows 2-24 after each of several steps of ten lines forward, then back,
+    // then forward again, with line 31 of the text `length` bytes long.
+    const auto screens = [&](std::size_t length) {
+        std::string bytes = book.bytes;
+        bytes.insert(at + 1, "LONG" + std::string(length, 'x') + "\r");
+        folder.write("taftxt.dat", bytes);
+        VirtualMachine machine;
+        Session s(machine, folder.path());
+        initialiseSession(s);
+        testing::startReadingView(s);
+        std::vector<std::string> rows;
+        const auto note = [&] {
+            for (int r = 2; r <= 24; ++r) {
+                const std::string shown = rstrip(machine.row(r));
+                rows.push_back(shown.rfind("LONG", 0) == 0 ? "LONG" : shown);
+            }
+        };
+        note();
+        for (int step = 0; step < 16; ++step) {
+            s.linesToDraw = 10;
+            if (step < 4 || step >= 10) {
+                showForward(s);
+            } else {
+                showBackward(s);
+            }
+            note();
+        }
+        return rows;
+    };
+    const std::vector<std::string> asAShortLine = screens(10);
+    // 66 lines drawn: the last is the book's line 65 after the inserted one.
+    ASSERT_EQ(asAShortLine[4 * 23 + 22], rstrip(book.shownLines[64]));
+    for (const std::size_t length : {19990u, 25000u, 45000u}) {
+        EXPECT_EQ(screens(length), asAShortLine) << length << " bytes";
     }
 }
 

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -410,6 +411,51 @@ TEST_F(FaultTerminalTest, APrinterThatStopsTakingLinesStillEndsOnASignal) {
         expectTerminalAsBefore();
     }
     ::close(reader);
+}
+
+// The bookmark's own waits: the pause after the record is written and the
+// wait for a file another process keeps locked. An end signal there ends the
+// run cleanly, and a bookmark confirmed with yes is on the disk.
+TEST_F(FaultTerminalTest, EndSignalsInTheBookmarkWaitsEndTheRunCleanly) {
+    struct Case {
+        const char* name;
+        int number;
+        bool locked;
+        std::vector<std::pair<const char*, const char*>> steps;
+        std::string recordStart;  // how TAFINI.DAT begins afterwards
+    } cases[] = {
+        {"SIGHUP in the pause after yes", SIGHUP, false,
+         {{"q", "book mark and exit, Yes/No?"}, {"y", "Locating Book Mark at"}}, "Reader    "},
+        {"SIGTERM while the file is locked elsewhere", SIGTERM, true, {}, "Ida       "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(folder / "TAFINI.DAT");
+        int holder = -1;
+        if (c.locked) {
+            folder.write("TAFINI.DAT", "Ida" + std::string(33, ' '));
+            holder = ::open((folder / "TAFINI.DAT").c_str(), O_RDONLY);
+            ASSERT_EQ(flock(holder, LOCK_EX), 0);
+        }
+        start("Reader");
+        waitFor("Any key...");
+        keys("x");
+        if (c.locked) {
+            waitFor("Welcome Reader");
+            std::this_thread::sleep_for(std::chrono::milliseconds(2500));  // the greeting's pause, then the lock
+        } else {
+            waitFor("F1=HELP");
+        }
+        for (const auto& [keyNames, shown] : c.steps) {
+            keys(keyNames);
+            waitFor(shown);
+        }
+        signal(c.number);
+        EXPECT_EQ(waitForExit(), "0");
+        expectTerminalAsBefore();
+        EXPECT_EQ(folder.read("TAFINI.DAT").substr(0, 10), c.recordStart);
+        if (holder >= 0) ::close(holder);
+    }
 }
 
 }  // namespace

@@ -141,7 +141,7 @@ TEST_F(ReaderScenario, AnonymousReaderQuitsWithoutABookmark) {
     const auto end = run();
     ASSERT_TRUE(end.has_value());
     EXPECT_EQ(session.readerName, "Anonymous");
-    EXPECT_EQ(folder.read(kBookmarkFileName), "");  // made empty by the lookup, never written
+    EXPECT_FALSE(std::filesystem::exists(folder / kBookmarkFileName));  // never made
 }
 
 TEST_F(ReaderScenario, AltXEndsAtOnceButNotWhileTheQuitQuestionIsUp) {
@@ -156,7 +156,7 @@ TEST_F(ReaderScenario, AltXEndsAtOnceButNotWhileTheQuitQuestionIsUp) {
     const auto end = run();
     ASSERT_TRUE(end.has_value());
     EXPECT_EQ(end->status, 0);
-    EXPECT_EQ(folder.read(kBookmarkFileName), "");
+    EXPECT_FALSE(std::filesystem::exists(folder / kBookmarkFileName));
 }
 
 // A flood of keys that cannot be used costs one alert: the keys typed with
@@ -592,6 +592,46 @@ TEST_F(ReaderScenario, DecliningTheBookmarkStartsAtTheText) {
     EXPECT_EQ(session.blockOffset, session.textStart);
     EXPECT_EQ(session.chapterNumber, 1);  // the chapter mark on the first page
     EXPECT_EQ(rstrip(row(24)), book.shownLines[25]);
+}
+
+// A stored place the book cannot have (beyond its end, at 0 or below, or
+// numbers the counters cannot hold) resumes as a fresh start does: at the
+// start of the text, with its chapter, page and line, not the record's.
+TEST_F(ReaderScenario, AnUnusableBookmarkResumesAtTheStartOfTheText) {
+    const auto startWith = [&](VirtualMachine& machine, Session& s, const BookmarkRecord& r, char answer) {
+        folder.write(kBookmarkFileName, encodeBookmark(r));
+        machine.setCommandTail("sample");
+        machine.pause(1);
+        machine.pressKey('x');
+        machine.pause(3);
+        machine.pressKey(static_cast<std::uint8_t>(answer));
+        machine.pause(1);
+        try {
+            runReader(s);
+        } catch (const ScriptExhausted&) {
+        }
+    };
+    startWith(vm, session, {"Sample", " 3", " 45", " 12", " 30000"}, 'n');
+    const std::string header = text(1, 24, 46);
+
+    const BookmarkRecord cases[] = {
+        {"Sample", " 1", " 195", " 30", " 999999"},
+        {"Sample", " 1", " 195", " 30", " 0"},
+        {"Sample", " 1", " 195", " 30", "-700"},
+        {"Sample", " 99999", " 70000", " 999999", " 30000"},
+    };
+    for (const BookmarkRecord& r : cases) {
+        const std::string name = r.chapter + r.page + r.line + r.position;
+        VirtualMachine machine;
+        Session s(machine, folder.path());
+        startWith(machine, s, r, 'y');
+        EXPECT_TRUE(s.bookmarkFound) << name;
+        EXPECT_EQ(s.blockOffset, s.textStart) << name;
+        EXPECT_EQ(s.chapterNumber, session.chapterNumber) << name;
+        EXPECT_EQ(s.pageNumber, session.pageNumber) << name;
+        EXPECT_EQ(s.pageLine, session.pageLine) << name;
+        EXPECT_EQ(machine.row(1).substr(23, 46), header) << name;
+    }
 }
 
 TEST_F(ReaderScenario, CommandLineHelpEndsBeforeTheScreenIsSetUp) {

@@ -6,8 +6,12 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <cstring>
+#include <deque>
+#include <filesystem>
+#include <thread>
 
 #include "screen/alerts.h"
 #include "screen/number_text.h"
@@ -40,6 +44,91 @@ struct Descriptor {
     }
 };
 
+// How long a reader waits for a bookmark file that another reader holds
+// locked, and how often it tries again meanwhile.
+constexpr double kLockPatience = 5.0;
+constexpr double kLockRetry = 0.1;
+
+// Opens the bookmark file only when it is a regular file of its own: a link
+// would make a save write wherever it points, and a FIFO or device would hang
+// the reader. Returns -1 with the reason in `error`, naming the file `shown`;
+// `missing` tells a file that is not there from one that cannot be used.
+int openRegular(const std::filesystem::path& path, const std::string& shown, int flags,
+                std::string& error, bool& missing) {
+    missing = false;
+    const int fd = ::open(path.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        const int reason = errno;
+        missing = reason == ENOENT;
+        if (reason == ELOOP) {
+            error = shown + " is a symbolic link, not a regular file";
+        } else if (reason == EISDIR || reason == ENXIO) {
+            error = shown + " is not a regular file";
+        } else {
+            error = "cannot open " + shown + ": " + std::strerror(reason);
+        }
+        return -1;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        error = shown + " is not a regular file";
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Waits the time out, serving events (and so letting an end signal in) but
+// leaving any typed keys in the type-ahead: a typed key must not turn the
+// wait into a spin.
+void pauseKeepingKeys(Session& s, double seconds) {
+    const double until = s.machine.elapsed() + seconds;
+    std::deque<KeyStroke> typed;
+    auto& buffer = s.traps.typeAhead;
+    while (s.machine.elapsed() < until) {
+        typed.insert(typed.end(), buffer.begin(), buffer.end());
+        buffer.clear();
+        idleWait(s, until - s.machine.elapsed());
+    }
+    typed.insert(typed.end(), buffer.begin(), buffer.end());
+    buffer.swap(typed);
+}
+
+// Takes the lock within kLockPatience: another reader may hold it for ever
+// (a stopped process), and giving up beats hanging. The other reader is a
+// real process, so its lock is timed by the real clock even on a simulated
+// machine, whose waits pass no real time.
+bool lockWithin(Session& s, int fd, int operation) {
+    using Clock = std::chrono::steady_clock;
+    const auto retry = std::chrono::duration_cast<Clock::duration>(
+        std::chrono::duration<double>(kLockRetry));
+    const auto giveUpAt = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                             std::chrono::duration<double>(kLockPatience));
+    for (;;) {
+        if (::flock(fd, operation | LOCK_NB) == 0) return true;
+        if (errno == EINTR) continue;
+        if (errno != EWOULDBLOCK) return false;
+        if (Clock::now() >= giveUpAt) return false;
+        const auto retryAt = Clock::now() + retry;
+        pauseKeepingKeys(s, kLockRetry);
+        std::this_thread::sleep_until(retryAt);
+    }
+}
+
+std::string withoutPadding(std::string text) {
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+}
+
+// A number of a record as the reader's 16-bit counters hold it; false when it
+// does not fit, rather than a wrapped value.
+bool counterValue(const std::string& field, long long adjustment, std::int16_t& into) {
+    const long long value = numericValue(field) + adjustment;
+    if (value < INT16_MIN || value > INT16_MAX) return false;
+    into = static_cast<std::int16_t>(value);
+    return true;
+}
+
 bool writeAll(int fd, const std::string& bytes, off_t at) {
     std::size_t done = 0;
     while (done < bytes.size()) {
@@ -66,72 +155,92 @@ BookmarkRecord decodeBookmark(const std::string& bytes) {
     return {b.substr(0, 10), b.substr(10, 6), b.substr(16, 6), b.substr(22, 7), b.substr(29, 7)};
 }
 
-void loadBookmark(Session& s) {
+std::string loadBookmark(Session& s) {
     const auto path = s.dataFile(kBookmarkFileName);
-    // A missing file is made empty now, so that the save finds the same file.
-    Descriptor file{::open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644)};
-    if (file.fd < 0) file.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (file.fd < 0) return;  // no bookmark can be had; reading goes on
-    ::flock(file.fd, LOCK_SH);
-    struct stat info {};
-    if (::fstat(file.fd, &info) != 0 || info.st_size < 30) return;
-    // A name longer than the field is compared on what the field can hold, so
-    // its bookmark is found again instead of a new record at every save.
-    const auto compared = std::min<std::size_t>(
-        static_cast<std::size_t>(std::max<int>(s.readerNameLength, 0)), kNameWidth);
-    const std::string wanted = s.readerName.substr(0, compared);
+    std::string error;
+    bool missing = false;
+    Descriptor file{openRegular(path, path.filename().string(), O_RDONLY, error, missing)};
+    // No file yet is no fault: it is made by the first save.
+    if (file.fd < 0) return missing ? std::string() : error;
+    if (!lockWithin(s, file.fd, LOCK_SH)) {
+        return path.filename().string() + " is in use elsewhere";
+    }
+    const std::string wanted = withoutPadding(s.readerName.substr(0, kNameWidth));
     std::string record(kBookmarkRecordSize, ' ');
     for (std::int32_t k = 1;; ++k) {
         const ssize_t got = ::pread(file.fd, record.data(), record.size(),
                                     static_cast<off_t>(k - 1) * kBookmarkRecordSize);
-        // A damaged last record shorter than 36 bytes holds no bookmark.
+        // A torn last record, shorter than 36 bytes, holds no bookmark.
         if (got < kBookmarkRecordSize) break;
-        if (wanted.size() == compared && record.compare(0, compared, wanted) == 0) {
-            const BookmarkRecord r = decodeBookmark(record);
-            s.chapterNumber = static_cast<std::int16_t>(numericValue(r.chapter));
-            s.pageNumber = static_cast<std::int16_t>(numericValue(r.page));
-            s.pageLine = static_cast<std::int16_t>(numericValue(r.line) - kLineBackOff);
+        // Nor does one with a NUL in it: text only ever pads with blanks, so
+        // that is a torn tail an older save left in front of a hole.
+        if (record.find('\0') != std::string::npos) continue;
+        const BookmarkRecord r = decodeBookmark(record);
+        if (withoutPadding(r.name) != wanted) continue;
+        std::int16_t chapter = 0;
+        std::int16_t page = 0;
+        std::int16_t line = 0;
+        if (counterValue(r.chapter, 0, chapter) && counterValue(r.page, 0, page) &&
+            counterValue(r.line, -kLineBackOff, line)) {
+            s.chapterNumber = chapter;
+            s.pageNumber = page;
+            s.pageLine = line;
             s.positionOffset = static_cast<std::int32_t>(numericValue(r.position));
-            s.bookmarkFound = true;
-            s.bookmarkRecord = k;
-            break;
+        } else {
+            // Numbers the counters cannot hold: the record's place is as
+            // unusable as a position outside the book.
+            s.positionOffset = 0;
         }
+        s.bookmarkFound = true;
+        s.bookmarkRecord = k;
+        break;
     }
+    return {};
 }
 
 bool saveBookmark(Session& s, std::int32_t position, const std::string& chapterText,
                   const std::string& pageText, const std::string& lineText, std::string& error) {
     const auto path = s.dataFile(kBookmarkFileName);
-    Descriptor file{::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644)};
-    if (file.fd < 0) {
-        error = std::string("cannot open ") + path.string() + ": " + std::strerror(errno);
-        return false;
-    }
+    bool missing = false;
+    Descriptor file{openRegular(path, path.string(), O_WRONLY | O_CREAT, error, missing)};
+    if (file.fd < 0) return false;
     // Several readers may save into one file at once: the record number is
     // chosen and written under an exclusive lock.
-    ::flock(file.fd, LOCK_EX);
+    if (!lockWithin(s, file.fd, LOCK_EX)) {
+        error = path.string() + " is in use elsewhere; gave up waiting for it";
+        return false;
+    }
     struct stat info {};
     if (::fstat(file.fd, &info) != 0) {
         error = std::string("cannot read ") + path.string() + ": " + std::strerror(errno);
         return false;
     }
-    const auto n = static_cast<std::int32_t>(roundHalfEven(static_cast<double>(info.st_size) /
-                                                           kBookmarkRecordSize));
-    std::int32_t record = 1;
-    if (info.st_size > 0) record = s.bookmarkFound ? s.bookmarkRecord : n + 1;
+    // A torn tail is no record: a new one goes over it, at a record boundary.
+    const auto wholeRecords = static_cast<std::int32_t>(info.st_size / kBookmarkRecordSize);
+    std::int32_t record = wholeRecords + 1;
+    if (s.bookmarkFound && s.bookmarkRecord >= 1 && s.bookmarkRecord <= wholeRecords) {
+        record = s.bookmarkRecord;
+    }
     s.bookmarkRecord = record;
     const std::string bytes =
         encodeBookmark({s.readerName, chapterText, pageText, lineText,
                         numberText(static_cast<long long>(position) - kPositionBackOff)});
 
+    // The record is safe on the disk before anything waits: a wait is where
+    // an end signal gets in.
+    const off_t at = static_cast<off_t>(record - 1) * kBookmarkRecordSize;
+    if (!writeAll(file.fd, bytes, at) || ::fsync(file.fd) != 0) {
+        const int reason = errno;
+        // A new record that went in part is cut off again, so the file stays
+        // whole records (a torn tail it was to replace goes with it).
+        if (record > wholeRecords && ::ftruncate(file.fd, at) == 0) ::fsync(file.fd);
+        error = std::string("cannot write ") + path.string() + ": " + std::strerror(reason);
+        return false;
+    }
+
     printAt(s, "Locating Book Mark at " + chapterText + ":" + pageText, s.windowBottom, 5);
     waitOrKey(s, 1.0);
     s.screen.newLine();
-    if (!writeAll(file.fd, bytes, static_cast<off_t>(record - 1) * kBookmarkRecordSize) ||
-        ::fsync(file.fd) != 0) {
-        error = std::string("cannot write ") + path.string() + ": " + std::strerror(errno);
-        return false;
-    }
     printAt(s, " Saving...    ", s.windowBottom, 5);
     waitOrKey(s, 0.5);
     return true;

@@ -26,12 +26,15 @@ struct BookmarkRecord {
 std::string encodeBookmark(const BookmarkRecord& record);
 BookmarkRecord decodeBookmark(const std::string& bytes);
 
-// Looks up readerName and loads its position when found.
-void loadBookmark(Session& s);
+// Looks up the record whose name, without its padding, is readerName (both
+// cut to the field), and loads its position when found. Returns why the file
+// could not be looked at (not a regular file, locked elsewhere for too long),
+// or empty; a missing file is no fault and is not created here.
+std::string loadBookmark(Session& s);
 
-// Writes the reader's record, with the two messages on the bottom window row.
-// Returns false, with the reason in `error`, when the file could not be
-// written; nothing already in the file is lost then.
+// Writes and syncs the reader's record, then shows the two messages on the
+// bottom window row. Returns false, with the reason in `error`, when the file
+// could not be written; nothing already in the file is lost then.
 bool saveBookmark(Session& s, std::int32_t position, const std::string& chapterText,
                   const std::string& pageText, const std::string& lineText, std::string& error);
 

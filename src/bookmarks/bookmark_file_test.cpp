@@ -1,6 +1,8 @@
 #include "bookmarks/bookmark_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -64,15 +66,40 @@ TEST_F(BookmarkTest, SaveThenLoadComesBackWithTheAdjustments) {
     EXPECT_EQ(session.pageLine, -6);
 }
 
-TEST_F(BookmarkTest, PrefixMatchAndOverwriteInPlace) {
-    folder.write(kBookmarkFileName, record("Other", 1, 1, 1, 1) + record("Sampler", 5, 6, 17, 1000));
+// A reader matches only a record stored under their own name: a name that
+// begins another name must neither take its place nor overwrite it.
+TEST_F(BookmarkTest, AReaderFindsOnlyTheirOwnName) {
+    const std::string sampler = record("Sampler", 5, 6, 17, 1000);
+    const std::string sam = record("Sam", 2, 3, 14, 500);
+    const struct Case {
+        std::string file;
+        std::string reader;
+        int found;  // the record number, 0 for none
+    } cases[] = {
+        {sampler, "Sam", 0},
+        {sam, "Sampler", 0},
+        {sampler + sam, "Sam", 2},
+        {sam + sampler, "Sampler", 2},
+        {record("Bartholomew", 1, 2, 13, 3000), "Bartholomew", 1},  // both cut to the field
+        {record("Bartholomew", 1, 2, 13, 3000), "Bartholome", 1},
+        {record("Bartholome", 1, 2, 13, 3000), "Bartholomew", 1},
+    };
+    for (const Case& c : cases) {
+        initialiseSession(session);
+        folder.write(kBookmarkFileName, c.file);
+        nameReader(c.reader);
+        EXPECT_EQ(loadBookmark(session), "") << c.reader;
+        EXPECT_EQ(session.bookmarkFound, c.found != 0) << c.reader;
+        EXPECT_EQ(session.bookmarkRecord, c.found) << c.reader;
+    }
+
+    initialiseSession(session);
+    folder.write(kBookmarkFileName, record("Other", 1, 1, 11, 1) + sampler);
     nameReader("Sam");
     loadBookmark(session);
-    EXPECT_EQ(session.bookmarkRecord, 2);
-    EXPECT_EQ(session.chapterNumber, 5);
     ASSERT_TRUE(save(7, 8, 9, 2000));
     EXPECT_EQ(folder.read(kBookmarkFileName),
-              record("Other", 1, 1, 1, 1) + record("Sam", 7, 8, 9, 1760));
+              record("Other", 1, 1, 11, 1) + sampler + record("Sam", 7, 8, 9, 1760));
 }
 
 TEST_F(BookmarkTest, LongNamesAreFoundAgain) {
@@ -88,41 +115,117 @@ TEST_F(BookmarkTest, LongNamesAreFoundAgain) {
     EXPECT_EQ(folder.read(kBookmarkFileName).size(), 36u);
 }
 
-TEST_F(BookmarkTest, DamagedFileKeepsItsRecordsAndAShortTailIsIgnored) {
-    const std::string damaged = record("Ida", 1, 1, 11, 5) + std::string("Sample  3");
-    folder.write(kBookmarkFileName, damaged);  // 45 bytes
-    nameReader("Sample");
-    loadBookmark(session);
-    EXPECT_FALSE(session.bookmarkFound);
-    ASSERT_TRUE(save(2, 3, 4, 1240));
-    // 45 / 36 rounds to 1: the new record is record 2, over the damaged tail.
-    EXPECT_EQ(folder.read(kBookmarkFileName), record("Ida", 1, 1, 11, 5) + record("Sample", 2, 3, 4, 1000));
+// A torn tail (a save cut short by an older version) is no record: it never
+// matches, and a new record goes over it at the next record boundary.
+TEST_F(BookmarkTest, ATornTailNeitherMatchesNorShadowsARecord) {
+    const std::string ida = record("Ida", 1, 1, 11, 5);
+    const std::string sample = record("Sample", 4, 5, 16, 800);
+    const std::string torn = record("Sample", 9, 9, 19, 9).substr(0, 20);
+    const struct Case {
+        const char* name;
+        std::string file;
+        int found;
+        std::string after;  // the file after Sample saves
+    } cases[] = {
+        {"a short tail", ida + torn, 0, ida + record("Sample", 2, 3, 4, 1000)},
+        {"a tail of more than half a record", ida + ida + torn, 0,
+         ida + ida + record("Sample", 2, 3, 4, 1000)},
+        // An older save past a torn tail left a hole of NULs behind it.
+        {"a tail in front of a hole", ida + torn + std::string(16, '\0') + sample, 3,
+         ida + torn + std::string(16, '\0') + record("Sample", 2, 3, 4, 1000)},
+    };
+    for (const Case& c : cases) {
+        initialiseSession(session);
+        folder.write(kBookmarkFileName, c.file);
+        nameReader("Sample");
+        loadBookmark(session);
+        EXPECT_EQ(session.bookmarkRecord, c.found) << c.name;
+        if (c.found) {
+            EXPECT_EQ(session.chapterNumber, 4) << c.name;
+        }
+        ASSERT_TRUE(save(2, 3, 4, 1240)) << c.name;
+        EXPECT_EQ(folder.read(kBookmarkFileName), c.after) << c.name;
+    }
 }
 
-TEST_F(BookmarkTest, NoFileIsCreatedEmptyAndAFailedSaveSaysSo) {
-    nameReader("Sample");
-    loadBookmark(session);
-    EXPECT_FALSE(session.bookmarkFound);
-    EXPECT_TRUE(std::filesystem::exists(folder / kBookmarkFileName));
-    EXPECT_EQ(folder.read(kBookmarkFileName), "");
-
-
-    // A full disk, made with a file-size limit in a child process: the save
-    // says it failed and the records already there are intact.
-    folder.write(kBookmarkFileName, record("Ida", 1, 1, 11, 5));
-    const pid_t pid = fork();
-    if (pid == 0) {
-        signal(SIGXFSZ, SIG_IGN);
-        rlimit limit{36, 36};
-        setrlimit(RLIMIT_FSIZE, &limit);
-        std::string error;
-        const bool ok = save(2, 3, 4, 1240, &error);
-        _exit(!ok && error.find("TAFINI.DAT") != std::string::npos ? 0 : 1);
+// A full disk, made with a file-size limit in a child process: the save says
+// it failed, and a record that went in part is cut off again, so the file
+// keeps its whole records and nothing else.
+TEST_F(BookmarkTest, AFailedSaveSaysSoAndLeavesWholeRecords) {
+    const std::string ida = record("Ida", 1, 1, 11, 5);
+    for (const rlim_t limit : {36, 50}) {  // nothing of the record fits, or part of it
+        folder.write(kBookmarkFileName, ida);
+        const pid_t pid = fork();
+        if (pid == 0) {
+            signal(SIGXFSZ, SIG_IGN);
+            rlimit size{limit, limit};
+            setrlimit(RLIMIT_FSIZE, &size);
+            nameReader("Sample");
+            std::string error;
+            const bool ok = save(2, 3, 4, 1240, &error);
+            _exit(!ok && error.find("TAFINI.DAT") != std::string::npos ? 0 : 1);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << limit;
+        EXPECT_EQ(folder.read(kBookmarkFileName), ida) << limit;
     }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    EXPECT_EQ(folder.read(kBookmarkFileName), record("Ida", 1, 1, 11, 5));
+}
+
+// The record is on the disk before the messages and their pauses: a run
+// ended inside them (a closed terminal, a TERM) keeps the bookmark.
+TEST_F(BookmarkTest, TheRecordIsWrittenBeforeAnyPause) {
+    restoreWindow(session);
+    nameReader("Sample");
+    vm.setIdleAllowance(0.2);
+    EXPECT_THROW(save(3, 45, 12, 900), ScriptExhausted);
+    EXPECT_EQ(folder.read(kBookmarkFileName), record("Sample", 3, 45, 12, 660));
+    EXPECT_NE(row(24).find("Locating Book Mark at  3: 45"), std::string::npos);
+}
+
+// Only a save makes the file, and only a regular file of its own is used:
+// a link would have the save write wherever it points.
+TEST_F(BookmarkTest, OnlyASaveMakesTheFileAndOnlyARegularFileIsUsed) {
+    nameReader("Sample");
+    EXPECT_EQ(loadBookmark(session), "");
+    EXPECT_FALSE(session.bookmarkFound);
+    EXPECT_FALSE(std::filesystem::exists(folder / kBookmarkFileName));
+
+    folder.write("other.txt", "keep");
+    std::filesystem::create_symlink("other.txt", folder / kBookmarkFileName);
+    EXPECT_NE(loadBookmark(session).find("symbolic link"), std::string::npos);
+    std::string error;
+    EXPECT_FALSE(save(1, 2, 3, 5000, &error));
+    EXPECT_NE(error.find("symbolic link"), std::string::npos) << error;
+    EXPECT_EQ(folder.read("other.txt"), "keep");
+
+    std::filesystem::remove(folder / kBookmarkFileName);
+    ASSERT_EQ(mkfifo((folder / kBookmarkFileName).c_str(), 0644), 0);
+    EXPECT_NE(loadBookmark(session).find("not a regular file"), std::string::npos);
+    EXPECT_FALSE(save(1, 2, 3, 5000, &error));
+    EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
+}
+
+// Another process holding the file locked is waited for a few seconds, not
+// for ever; keys typed meanwhile stay typed.
+TEST_F(BookmarkTest, ALockHeldElsewhereIsGivenUpOn) {
+    folder.write(kBookmarkFileName, record("Sample", 4, 5, 16, 800));
+    const int holder = ::open((folder / kBookmarkFileName).c_str(), O_RDONLY);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(flock(holder, LOCK_EX), 0);
+    restoreWindow(session);
+    nameReader("Sample");
+    vm.setIdleAllowance(60);
+    vm.pause(1);
+    vm.pressKey('j');
+    EXPECT_NE(loadBookmark(session).find("in use"), std::string::npos);
+    EXPECT_FALSE(session.bookmarkFound);
+    EXPECT_EQ(readKey(session), "j");
+    std::string error;
+    EXPECT_FALSE(save(1, 2, 3, 5000, &error));
+    EXPECT_NE(error.find("in use"), std::string::npos) << error;
+    ::close(holder);
+    EXPECT_EQ(folder.read(kBookmarkFileName), record("Sample", 4, 5, 16, 800));
 }
 
 TEST_F(BookmarkTest, ReadersSavingAtOnceKeepEveryRecord) {
@@ -134,8 +237,6 @@ TEST_F(BookmarkTest, ReadersSavingAtOnceKeepEveryRecord) {
             VirtualMachine machine;
             Session s(machine, folder.path());
             initialiseSession(s);
-            // Names that are no prefix of one another: a name matches every
-            // stored name it begins.
             s.readerName = std::string("Reader") + static_cast<char>('a' + i);
             s.readerNameLength = static_cast<std::int16_t>(s.readerName.size());
             loadBookmark(s);

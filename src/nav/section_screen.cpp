@@ -123,9 +123,7 @@ const SectionRow& sectionRow(int sectionKey) {
 
 void showSectionScreen(Session& s, int sectionKey) {
     lendTextBlock(s);
-    const auto path = s.dataFile(kBookFileName);
-    File file = File::open(path, "rb");
-    if (!file) throw ProgramEnd{1, fileErrorMessage("cannot open the book file", path.string(), errno)};
+    File file = openBookCopy(s);
     const SectionRow& row = sectionRow(sectionKey);
     SectionView view(s, row, std::move(file));
     view.readStretch(row.firstByte);

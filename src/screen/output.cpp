@@ -70,7 +70,8 @@ void showChapter(Session& s, const std::string& title, const std::string& number
     // A title too long for the header is cut rather than wrapped onto row 2.
     std::string shown = title.substr(0, static_cast<std::size_t>(std::max(0, 81 - std::max(col, 1))));
     printAt(s, shown, 1, std::max(col, 1));
-    printAt(s, std::string(number), 1, 56);
+    // Each number keeps to its columns, clear of the clock at column 70.
+    printAt(s, number.substr(0, 3), 1, 56);
     printAt(s, ":", 1, 59);
     setNormalColours(s);
     putCursorBack(s, cursor);
@@ -84,8 +85,8 @@ void showPageLine(Session& s, const std::string& page, const std::string& line) 
     const SavedCursor cursor = rememberCursor(s);
     setBarColours(s);
     printAt(s, std::string(10, ' '), 1, 60);
-    printAt(s, std::string(page), 1, 60);
-    printAt(s, std::string(line), 1, 65);
+    printAt(s, page.substr(0, 5), 1, 60);
+    printAt(s, line.substr(0, 5), 1, 65);
     setNormalColours(s);
     putCursorBack(s, cursor);
     restoreWindow(s);

@@ -132,6 +132,16 @@ TEST_F(OutputTest, ShowPageLineWritesPageAt60AndLineAt65) {
     }
 }
 
+// Numbers too wide for their columns are cut there: they never run into the
+// ":" or the clock at column 70.
+TEST_F(OutputTest, HeaderNumbersKeepToTheirColumns) {
+    fillRow(1, '#', kOther);
+    showChapter(session, "A", "-31073");
+    showPageLine(session, " 195000", "-32768");
+    EXPECT_EQ(text(1, 56, 15), "-31: 1950-3276#");
+    EXPECT_EQ(attr(1, 70), kOther);
+}
+
 TEST_F(OutputTest, ShowStatusFillsRow25InBarColoursAndParksTheCursor) {
     for (const SchemeAttrs& scheme : {kColour, kMono}) {
         SCOPED_TRACE(scheme.mono ? "mono" : "colour");

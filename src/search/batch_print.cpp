@@ -12,8 +12,7 @@ namespace rtaf {
 
 void printWholeBook(Session& s) {
     const auto path = s.dataFile(kBookFileName);
-    File book = File::open(path, "rb");
-    if (!book) throw ProgramEnd{1, fileErrorMessage("cannot open the book file", path.string(), errno)};
+    File book = openBookCopy(s);
     std::string error;
     auto printer = s.machine.openPrinter(error);
     if (!printer) throw ProgramEnd{1, "RTAF: cannot print: " + error};

@@ -1,6 +1,9 @@
 #include "search/batch_print.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
 
 #include "reader_fixture.h"
 #include "session/program_end.h"
@@ -36,6 +39,20 @@ TEST_F(BatchPrintTest, MissingBookOrFailingPrinterEndsWithAMessage) {
     ProgramEnd end = print();
     EXPECT_NE(end.status, 0);
     EXPECT_NE(end.message.find("taftxt.dat"), std::string::npos);
+
+    // Neither may hang the run or be read without end.
+    for (const bool fifo : {false, true}) {
+        if (fifo) {
+            ASSERT_EQ(mkfifo((folder / "taftxt.dat").c_str(), 0644), 0);
+        } else {
+            std::filesystem::create_symlink("/dev/zero", folder / "taftxt.dat");
+        }
+        end = print();
+        EXPECT_EQ(end.status, 1) << fifo;
+        EXPECT_NE(end.message.find("taftxt.dat: it is not a regular file"), std::string::npos)
+            << end.message;
+        std::filesystem::remove(folder / "taftxt.dat");
+    }
 
     folder.write("taftxt.dat", "a\r\nb\r\n");
     vm.setPrinterFailure("printer out of paper");

@@ -252,13 +252,16 @@ void openOutput(Session& s, HitOutput& out) {
         failOpen(s, out, "Can't save into " + name, "It is one of the reader's own files.");
         return;
     }
-    // Opened as the reader named it, never through a shell; an existing file is emptied.
-    out.file = File::open(path, "wb");
-    if (!out.file) {
-        failOpen(s, out, "Can't save into " + name, std::strerror(errno));
-        return;
-    }
     out.fileName = name;
+    out.path = path;
+}
+
+void startOutput(Session& s, HitOutput& out) {
+    if (out.choice != "F" || out.file) return;
+    // Opened as the reader named it, never through a shell; an existing file is emptied.
+    int error = 0;
+    out.file = openForWriting(out.path, error);
+    if (!out.file) failOpen(s, out, "Can't save into " + out.fileName, std::strerror(error));
 }
 
 bool writeHit(Session& s, HitOutput& out, const std::string& line, bool& stopped) {

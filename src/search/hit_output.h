@@ -25,8 +25,9 @@ class Session;
 struct HitOutput {
     // "S" screen, "F" file, "P" printer, or empty when the reader cancelled.
     std::string choice;
-    // The file name as the reader typed it.
+    // The file name as the reader typed it, and the file it stands for.
     std::string fileName;
+    std::filesystem::path path;
     File file;
     std::unique_ptr<PrinterJob> printer;
     // Why the output failed, in two lines for the box; empty while it works.
@@ -48,10 +49,16 @@ std::filesystem::path outputPath(const Session& s, const std::string& name);
 std::string askOutputChoice(Session& s);
 
 // For "P" asks whether the printer is ready (a "no" turns the choice into
-// "F"); for "F" asks for the file name and opens the file, emptying it. Sets
-// the choice to empty when the reader cancels or the output cannot be opened;
-// the latter is told to the reader in the box first.
+// "F") and opens the printer; for "F" asks for the file name and checks it,
+// but leaves the file alone until startOutput. Sets the choice to empty when
+// the reader cancels or the output cannot be opened; the latter is told to
+// the reader in the box first.
 void openOutput(Session& s, HitOutput& out);
+
+// For "F" opens the named file, emptying it: only once the search starts, so
+// a reader who cancels at the pattern loses nothing. Sets the choice to empty,
+// telling the reader in the box, when it cannot be opened.
+void startOutput(Session& s, HitOutput& out);
 
 // Writes one hit line. On the screen it first waits for Space (go on) or Esc
 // (stop: sets `stopped` and redrawPage), then shows the line in the box.

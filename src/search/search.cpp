@@ -398,6 +398,11 @@ void searchBook(Session& s, int& searchMode) {
         inputField(s, pattern, kPatternLength);
         if (pattern.empty()) break;
         if (anyMatch) foldToCapitals(pattern);
+        startOutput(s, out);
+        if (out.choice.empty()) {
+            failureShown = true;
+            break;
+        }
 
         holdClockEvent(s);
         showProgress(s, " W", "orking... ");

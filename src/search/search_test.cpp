@@ -1,6 +1,7 @@
 #include "search/search.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cctype>
 
@@ -530,8 +531,21 @@ TEST_F(SearchTest, OutputThatCannotBeUsedIsToldInTheBox) {
              m.pressKey('f');
              m.typeText("no/such/folder.txt");
              m.pressKey(chr::kEnter);
+             m.typeText("Grace");  // the file is opened once the search starts
+             m.pressKey(chr::kEnter);
          },
          "Can't save into no/such/folder.txt", "No such file or directory"},
+        {"a FIFO nobody reads",
+         [this](VirtualMachine& m) {
+             std::filesystem::remove(folder / "pipe");
+             ASSERT_EQ(mkfifo((folder / "pipe").c_str(), 0644), 0);
+             m.pressKey('f');
+             m.typeText("pipe");
+             m.pressKey(chr::kEnter);
+             m.typeText("Grace");
+             m.pressKey(chr::kEnter);
+         },
+         "Can't save into pipe", "No such device or address"},
         {"the book file itself",
          [](VirtualMachine& m) {
              m.pressKey('f');
@@ -645,6 +659,31 @@ TEST_F(SearchTest, CancelledAtEveryQuestionTheSearchLeavesWithoutScanning) {
         EXPECT_TRUE(vm.scriptEmpty()) << c.name;
         EXPECT_TRUE(session.reloadBlock) << c.name;
         EXPECT_EQ(row(10), before) << c.name;
+    }
+}
+
+// The file named for the hits is emptied or made only when the search
+// starts: a reader who cancels at the pattern keeps what the file held.
+TEST_F(SearchTest, AHitFileIsLeftAloneUntilTheSearchStarts) {
+    startReading(buildBook(layout(4)));
+    folder.write("hits.txt", "old contents");
+    const struct Case {
+        const char* name;
+        KeyStroke cancel;
+    } cases[] = {
+        {"Esc at the pattern", {chr::kEsc, scan::kEsc, 0}},
+        {"F2 at the pattern", {0, scan::kF2, 0}},
+    };
+    for (const Case& c : cases) {
+        for (const char* file : {"hits.txt", "new.txt"}) {
+            vm.pressKey('f');
+            typeLine(file);
+            vm.pressStroke(c.cancel);
+            search(1);
+            EXPECT_TRUE(vm.scriptEmpty()) << c.name;
+        }
+        EXPECT_EQ(folder.read("hits.txt"), "old contents") << c.name;
+        EXPECT_FALSE(std::filesystem::exists(folder / "new.txt")) << c.name;
     }
 }
 

@@ -59,23 +59,6 @@ void setUpScreen(Session& s) {
     hideCursor(s);
 }
 
-// Reads one line of a text file: the bytes up to a CR, which ends it together
-// with a line feed right after it. Returns false at the end of the file.
-bool readTextLine(std::FILE* file, std::string& line) {
-    line.clear();
-    int c = std::fgetc(file);
-    if (c == EOF) return false;
-    while (c != EOF && c != '\r') {
-        if (c != '\n') line.push_back(static_cast<char>(c));
-        c = std::fgetc(file);
-    }
-    if (c == '\r') {
-        const int next = std::fgetc(file);
-        if (next != '\n' && next != EOF) std::ungetc(next, file);
-    }
-    return true;
-}
-
 bool atEnd(std::FILE* file) {
     const int c = std::fgetc(file);
     if (c == EOF) return true;
@@ -109,16 +92,17 @@ void askForName(Session& s) {
 void showTitleScreen(Session& s) {
     s.redrawPage = false;
     const auto path = s.dataFile(kTitleFileName);
-    File title = File::open(path, "rb");
+    int error = 0;
+    File title = openRegularFile(path, error);
     if (!title) {
-        throw ProgramEnd{1, fileErrorMessage("cannot open the title file", path.string(), errno)};
+        const std::string what = error == 0 ? "cannot read the title file" : "cannot open the title file";
+        throw ProgramEnd{1, "RTAF: " + what + " " + path.string() + ": " + openFailure(error)};
     }
     std::string line;
     for (int k = 0; k <= 24; ++k) {
         s.screen.setCursor(k + 1, 1);
-        if (!readTextLine(title.get(), line) || atEnd(title.get())) break;
         // A title line longer than the screen is cut, not wrapped.
-        if (line.size() > 80) line.resize(80);
+        if (!readBoundedLine(title.get(), line, 80) || atEnd(title.get())) break;
         printAt(s, line, k + 1, 1);
     }
     // A title that cannot be read (a folder of that name, a failing disk)
@@ -196,8 +180,15 @@ void runOpeningSequence(Session& s) {
         waitOrKey(s, 1.5);
     }
 
-    loadBookmark(s);
+    const std::string bookmarkProblem = loadBookmark(s);
     openBookFile(s);
+    if (!bookmarkProblem.empty()) {
+        // Reading goes on without a bookmark; the reader is told why none is offered.
+        const std::string notice = " " + bookmarkProblem + ": no book mark. ";
+        printAt(s, notice.substr(0, 75), s.windowBottom, 5);
+        waitOrKey(s, 2.0);
+        printAt(s, std::string(std::min<std::size_t>(notice.size(), 75), ' '), s.windowBottom, 5);
+    }
     if (s.bookmarkFound) {
         printAt(s, ", Start at book mark? <Y/n> ", s.windowBottom, static_cast<int>(shownName(s).size()) + 16);
         if (askYesNo(s)) {

@@ -56,15 +56,23 @@ std::int64_t bookFileSize(Session& s) {
     return size;
 }
 
-void openBookFile(Session& s) {
+File openBookCopy(Session& s) {
     const auto path = s.dataFile(kBookFileName);
     // The reader only reads the book; it never creates or changes it.
-    s.bookFile = File::open(path, "rb");
-    if (!s.bookFile) {
-        throw ProgramEnd{1, fileErrorMessage("cannot open the book file", path.string(), errno)};
+    int error = 0;
+    File book = openRegularFile(path, error);
+    if (!book) {
+        // A folder, a FIFO or a device is told as such rather than taken for
+        // a short book or read without end.
+        const std::string what = error == 0 ? "cannot read the book file" : "cannot open the book file";
+        throw ProgramEnd{1, "RTAF: " + what + " " + path.string() + ": " + openFailure(error)};
     }
-    // A folder, or a file the system cannot read, is told as such rather
-    // than taken for a short book (a folder has no size to go by everywhere).
+    return book;
+}
+
+void openBookFile(Session& s) {
+    const auto path = s.dataFile(kBookFileName);
+    s.bookFile = openBookCopy(s);
     if (std::fgetc(s.bookFile.get()) == EOF && std::ferror(s.bookFile.get())) {
         throw ProgramEnd{1, fileErrorMessage("cannot read the book file", path.string(), errno)};
     }
@@ -123,7 +131,14 @@ void loadBlock(Session& s) {
     } else if (s.resumeAtBookmark) {
         // A stored position that cannot be in the text resumes at its start.
         const bool usable = s.positionOffset >= 1 && s.positionOffset < bookFileSize(s);
-        readBlock(s, usable ? s.positionOffset : s.textStart, s.blockSize);
+        if (!usable) {
+            // The record's chapter and page belong to that position, not to the start.
+            s.positionOffset = s.textStart;
+            s.chapterNumber = 0;
+            s.pageNumber = 1;
+            s.pageLine = 0;
+        }
+        readBlock(s, s.positionOffset, s.blockSize);
         s.resumeAtBookmark = false;
         showCurrentChapter(s);
     } else if (lentFrom > 0) {
@@ -136,7 +151,41 @@ void loadBlock(Session& s) {
     buildLineIndex(s);
 }
 
+void fitNextLine(Session& s) {
+    if (s.blockAtEnd || s.nextLine < 1 || s.nextLine > s.lineCount) return;
+    readBlock(s, s.blockOffset + s.lineIndex[static_cast<std::size_t>(s.nextLine)] - 1, s.blockSize);
+    buildLineIndex(s);
+    s.nextLine = 1;
+    if (s.lineCount == 1 && !s.blockAtEnd) {
+        s.lineIndex[2] = static_cast<std::int32_t>(s.textBlock.size() + 1);
+        s.lineCount = 2;
+    }
+}
+
 void loadNextBlock(Session& s) {
+    const bool cut = s.nextLine + 1 == s.lineCount && !s.blockAtEnd &&
+                     s.lineIndex[static_cast<std::size_t>(s.lineCount)] ==
+                         static_cast<std::int32_t>(s.textBlock.size() + 1);
+    if (cut) {
+        // The rest of the cut line is passed over, a block at a time, up to
+        // the line end that closes it; the block after it starts there.
+        std::int64_t at = s.blockOffset + static_cast<std::int64_t>(s.textBlock.size());
+        std::string chunk;
+        for (;;) {
+            readBookBytes(s.bookFile.get(), at, s.blockSize, chunk);
+            const std::size_t p = chunk.find('\r');
+            if (p != std::string::npos) {
+                at += static_cast<std::int64_t>(p);
+                break;
+            }
+            at += static_cast<std::int64_t>(chunk.size());
+            if (static_cast<std::int64_t>(chunk.size()) < s.blockSize) break;
+        }
+        readBlock(s, static_cast<std::int32_t>(at), s.blockSize);
+        buildLineIndex(s);
+        s.nextLine = 0;  // the line after the cut one is line 1, next to be drawn
+        return;
+    }
     const std::int32_t previous = s.nextLine > 1 ? s.lineIndex[static_cast<std::size_t>(s.nextLine - 1)] : 0;
     // The text of the line before the one just drawn: the two blocks overlap by two lines.
     readBlock(s, s.blockOffset + previous, s.blockSize);
@@ -157,6 +206,31 @@ bool loadPreviousBlock(Session& s) {
     const std::int32_t from = std::max(end - s.blockSize, s.textStart);
     readBlock(s, from, end - from);
     buildLineIndex(s);
+    if (s.lineCount < 2 && from > s.textStart) {
+        // The line that CR closes began before the block: the block is read
+        // again from the CR that opens it, and a line longer than a block is
+        // cut at the block's end, as on the way forward.
+        std::int64_t opening = from;
+        std::string chunk;
+        for (;;) {
+            const std::int64_t chunkStart = std::max<std::int64_t>(opening - s.blockSize, s.textStart);
+            readBookBytes(s.bookFile.get(), chunkStart, opening - chunkStart, chunk);
+            const std::size_t p = chunk.rfind('\r');
+            if (p != std::string::npos) {
+                opening = chunkStart + static_cast<std::int64_t>(p);
+                break;
+            }
+            opening = chunkStart;
+            if (chunkStart <= s.textStart) break;
+        }
+        readBlock(s, static_cast<std::int32_t>(opening),
+                  std::min<std::int64_t>(end - opening, s.blockSize));
+        buildLineIndex(s);
+        if (s.lineCount == 1 && !s.blockAtEnd) {
+            s.lineIndex[2] = static_cast<std::int32_t>(s.textBlock.size() + 1);
+            s.lineCount = 2;
+        }
+    }
     return false;
 }
 

@@ -14,6 +14,8 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/file.h"
+
 namespace rtaf {
 
 class Session;
@@ -24,12 +26,26 @@ inline constexpr const char* kBookFileName = "taftxt.dat";
 // book file ends the run with a message saying so.
 void openBookFile(Session& s);
 
+// Opens the book file for a reader of its own (the contents screens, batch
+// printing) as openBookFile does: only a regular file is read, and one that
+// cannot be used ends the run with a message saying so.
+File openBookCopy(Session& s);
+
 // Loads the block for a pending jump, a bookmark resume, or the start of the text.
 void loadBlock(Session& s);
 void buildLineIndex(Session& s);
 // Moves the block on so that the line just drawn (nextLine) becomes its line 1.
+// After a line cut by fitNextLine, the block starts at the line end that
+// really closes it instead, and nextLine is 0: its line 1 is drawn next.
 void loadNextBlock(Session& s);
+// For a line nextLine whose end lies beyond the block (too long to share a
+// block with the line before it), reads the block again from the line end
+// that opens it. A line longer than a whole block is cut at the block's end,
+// so that forward paging never stalls on it.
+void fitNextLine(Session& s);
 // Moves the block back so that its old line 1 becomes its last indexed line.
+// When the line before it is too long for that, the block starts at the line
+// end that opens that line instead, which is cut as fitNextLine cuts it.
 // Returns true when the block already started at the start of the text.
 bool loadPreviousBlock(Session& s);
 

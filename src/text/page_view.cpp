@@ -54,6 +54,7 @@ void showForward(Session& s) {
         turnPageCounter(s, false);
     }
     for (int count = 0; count < s.linesToDraw; ++count) {
+        if (!lineAvailable(s) && !s.blockAtEnd) fitNextLine(s);
         // Past the last line of the book there is nothing more to show.
         if (!lineAvailable(s)) break;
         drawLine(s, false);

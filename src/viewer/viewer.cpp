@@ -1,5 +1,7 @@
 #include "viewer/viewer.h"
 
+#include <cerrno>
+
 #include "platform/file.h"
 #include "platform/key_codes.h"
 #include "screen/alerts.h"
@@ -18,32 +20,24 @@ constexpr int kFirstRow = 8;
 constexpr int kTextColumn = 26;
 constexpr std::size_t kTextWidth = 29;
 
+// A screen width: more of a line than that is never shown.
+constexpr std::size_t kLineLimit = 80;
+
 // Reads the lines of a text file: each ends at a CR, a line feed after it
 // belongs to the line end. Returns what keeps the text from being shown:
 // empty when nothing does.
 std::string readViewerFile(Session& s, const std::string& name, std::vector<std::string>& lines) {
-    File file = File::open(s.dataFile(name), "rb");
-    if (!file) return " is missing.";
+    int error = 0;
+    File file = openRegularFile(s.dataFile(name), error);
+    if (!file) return error == ENOENT ? " is missing." : " can't be read.";
     std::string line;
-    bool pending = false;
-    int c;
-    while ((c = std::fgetc(file.get())) != EOF) {
-        if (c == '\r') {
-            lines.push_back(line);
-            line.clear();
-            pending = false;
-            const int next = std::fgetc(file.get());
-            if (next != '\n' && next != EOF) std::ungetc(next, file.get());
-            // More lines than the viewer holds: the first 106 are shown.
-            if (static_cast<int>(lines.size()) == kViewerMaxLines) return {};
-            continue;
-        }
-        if (c != '\n') line.push_back(static_cast<char>(c));
-        pending = true;
+    // More lines than the viewer holds: the first 106 are shown.
+    while (static_cast<int>(lines.size()) < kViewerMaxLines &&
+           readBoundedLine(file.get(), line, kLineLimit)) {
+        lines.push_back(line);
     }
-    // A folder of that name, or a failing disk: what was read is not the text.
+    // A failing disk: what was read is not the text.
     if (std::ferror(file.get())) return " can't be read.";
-    if (pending) lines.push_back(line);
     return {};
 }
 
