@@ -387,7 +387,8 @@ TEST_F(ReaderScenario, CancelledScreensLeaveTheReadingPlace) {
         {"contents", {{0, scan::kF3, 0}, esc}, 1},
         // The second key cuts the menu's echo short, the third cancels the prompt.
         {"go-to prompt, typed ahead", {f2, {'3', 4, 0}, {' ', 57, 0}, esc}, 0.2},
-        {"tools menu, typed ahead, then contents", {f2, esc, {' ', 57, 0}, {0, scan::kF3, 0}, esc}, 0.2},
+        // F3 cuts the closed menu's pause short and is kept for the contents.
+        {"tools menu, contents typed ahead", {f2, esc, {0, scan::kF3, 0}, esc}, 0.2},
     };
     for (const auto& c : cases) {
         VirtualMachine machine;
