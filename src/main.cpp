@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/terminal_machine.h"
@@ -31,12 +32,18 @@ int main(int argc, char** argv) {
         return 1;
     }
     ProgramEnd end;
+    std::optional<Session> session;
     try {
-        Session session(*machine, ".");
-        end = runReader(session);
+        session.emplace(*machine, ".");
+        end = runReader(*session);
     } catch (const TerminalSignal&) {
-        // A terminal closed or a request to stop ends the run like Alt+X.
+        // A terminal closed or a request to stop ends the run like Alt+X,
+        // unless it came while a confirmed bookmark was still waiting for its file.
         end = ProgramEnd{0, {}};
+        if (session && session->bookmarkPending) {
+            end = ProgramEnd{1, "RTAF: the bookmark was not saved: the program was ended while "
+                                "waiting for the bookmark file"};
+        }
     } catch (const std::exception& e) {
         end = ProgramEnd{1, std::string("RTAF: unexpected failure: ") + e.what()};
     }

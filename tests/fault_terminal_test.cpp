@@ -458,5 +458,27 @@ TEST_F(FaultTerminalTest, EndSignalsInTheBookmarkWaitsEndTheRunCleanly) {
     }
 }
 
+// A bookmark confirmed with yes that is still waiting for a file another
+// process holds is not saved when a signal ends the run: the status says so.
+TEST_F(FaultTerminalTest, ASignalWhileTheSaveWaitsForTheLockIsNoSuccess) {
+    folder.write("TAFINI.DAT", "Ida" + std::string(33, ' '));
+    start("Reader");
+    waitFor("Any key...");
+    keys("x");
+    waitFor("F1=HELP");
+    const int holder = ::open((folder / "TAFINI.DAT").c_str(), O_RDONLY);
+    ASSERT_EQ(flock(holder, LOCK_EX), 0);
+    keys("q");
+    waitFor("book mark and exit, Yes/No?");
+    keys("y");
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    signal(SIGTERM);
+    EXPECT_EQ(waitForExit(), "1");
+    expectTerminalAsBefore();
+    EXPECT_NE(folder.read("stderr").find("the bookmark was not saved"), std::string::npos);
+    EXPECT_EQ(folder.read("TAFINI.DAT"), "Ida" + std::string(33, ' '));
+    ::close(holder);
+}
+
 }  // namespace
 }  // namespace rtaf

@@ -202,6 +202,34 @@ TEST_F(ReaderScenario, AKeyFloodLeavesTheReaderListening) {
     }
 }
 
+// A hot key typed behind more usable keys than the buffer holds acts at
+// once: Alt+X ends the run before the forty line steps queued ahead of it.
+TEST_F(ReaderScenario, AHotKeyBehindAFullBufferActsAtOnce) {
+    auto linesMoved = [this](bool altX) {
+        VirtualMachine machine;
+        Session s(machine, folder.path());
+        machine.setCommandTail("sample");
+        machine.pause(1);
+        machine.pressKey('x');
+        machine.pause(3);
+        std::int32_t start = 0;
+        machine.setKeyObserver([&] {
+            if (machine.keysDelivered() == 1) start = s.positionOffset;
+        });
+        for (int i = 0; i < 40; ++i) machine.pressExtended(scan::kDown);
+        if (altX) machine.pressAlt('x');
+        std::optional<ProgramEnd> end;
+        try {
+            end = runReader(s);
+        } catch (const ScriptExhausted&) {
+        }
+        EXPECT_EQ(end.has_value(), altX);
+        return s.positionOffset - start;
+    };
+    EXPECT_GT(linesMoved(false), 0);
+    EXPECT_EQ(linesMoved(true), 0);
+}
+
 // q and n typed at once: the question comes and goes, and the reading view
 // is as it was, with no trace of the box or the echo.
 TEST_F(ReaderScenario, TheQuitQuestionAnsweredAtOnceLeavesTheViewClean) {

@@ -237,6 +237,7 @@ bool saveBookmark(Session& s, std::int32_t position, const std::string& chapterT
         error = std::string("cannot write ") + path.string() + ": " + std::strerror(reason);
         return false;
     }
+    s.bookmarkPending = false;
 
     printAt(s, "Locating Book Mark at " + chapterText + ":" + pageText, s.windowBottom, 5);
     waitOrKey(s, 1.0);

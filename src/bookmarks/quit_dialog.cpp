@@ -52,6 +52,7 @@ void quitDialog(Session& s) {
         setNormalColours(s);
         printAt(s, std::string(60, ' '), s.windowBottom, 1);
         std::string error;
+        s.bookmarkPending = true;
         if (!saveBookmark(s, s.positionOffset, numberText(s.chapterNumber),
                           numberText(s.pageNumber), numberText(s.pageLine), error)) {
             endRun(s, 1, "RTAF: the bookmark was not saved: " + error);

@@ -23,8 +23,19 @@ void acceptStroke(Session& s, const KeyStroke& stroke) {
             break;  // the first matching slot decides; off means "an ordinary key"
         }
     }
-    if (traps.typeAhead.size() >= kTypeAheadLimit) return;
-    traps.typeAhead.push_back(stroke);
+    if (traps.heldKeys.empty() && traps.typeAhead.size() < kTypeAheadLimit) {
+        traps.typeAhead.push_back(stroke);
+    } else if (traps.heldKeys.size() < kHeldKeysLimit) {
+        traps.heldKeys.push_back(stroke);
+    }
+}
+
+// Moves held keys into the buffer as far as there is room.
+void refillTypeAhead(EventTraps& traps) {
+    while (!traps.heldKeys.empty() && traps.typeAhead.size() < kTypeAheadLimit) {
+        traps.typeAhead.push_back(traps.heldKeys.front());
+        traps.heldKeys.pop_front();
+    }
 }
 
 void checkTimer(Session& s) {
@@ -119,13 +130,8 @@ void releaseClockEvent(Session& s) {
 }
 
 void serviceEvents(Session& s) {
-    // Keys beyond a full buffer stay with the machine (the terminal holds
-    // them) until there is room or the buffer is flushed.
-    while (s.traps.typeAhead.size() < kTypeAheadLimit) {
-        const auto stroke = s.machine.waitKeyStroke(0);
-        if (!stroke) break;
-        acceptStroke(s, *stroke);
-    }
+    refillTypeAhead(s.traps);
+    while (auto stroke = s.machine.waitKeyStroke(0)) acceptStroke(s, *stroke);
     checkTimer(s);
     runPendingHandlers(s);
 }
@@ -136,6 +142,7 @@ std::string readKey(Session& s) {
     if (buffer.empty()) return {};
     const KeyStroke stroke = buffer.front();
     buffer.pop_front();
+    refillTypeAhead(s.traps);
     if (stroke.ch != 0) return std::string(1, static_cast<char>(stroke.ch));
     return std::string{'\0', static_cast<char>(stroke.scan)};
 }
@@ -165,11 +172,9 @@ bool keyWaiting(Session& s) {
 
 void flushKeys(Session& s) {
     // Everything the machine holds goes too; hot keys among it still act.
+    while (auto stroke = s.machine.waitKeyStroke(0)) acceptStroke(s, *stroke);
     s.traps.typeAhead.clear();
-    while (auto stroke = s.machine.waitKeyStroke(0)) {
-        acceptStroke(s, *stroke);
-        s.traps.typeAhead.clear();
-    }
+    s.traps.heldKeys.clear();
     checkTimer(s);
     runPendingHandlers(s);
 }

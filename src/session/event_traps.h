@@ -3,8 +3,10 @@
 //
 // A hot key is matched the moment its stroke arrives, before it reaches the
 // type-ahead buffer; a matched key that is on is consumed and its handler
-// marked pending. The buffer holds kTypeAheadLimit keys; further keys wait
-// in the machine until there is room, so only a flush drops keys. The timer marks its handler pending when a period has
+// marked pending. The buffer holds kTypeAheadLimit keys; keys typed beyond it
+// wait behind it in order (a paste is not cut), and only a flush drops keys.
+// Every arriving stroke is looked at at once, so a hot key behind a full
+// buffer still acts. The timer marks its handler pending when a period has
 // passed. Pending handlers run only at servicing points: every key read and
 // every wait goes through this unit, so no loop can forget them. A handler
 // runs to completion and never inside another handler.
@@ -47,11 +49,15 @@ struct PeriodicTimer {
 inline constexpr int kHotKeySlots = 8;
 // Key strokes the type-ahead buffer holds; hot keys never wait in it.
 inline constexpr std::size_t kTypeAheadLimit = 15;
+// Key strokes that may wait behind a full buffer, about what a terminal's own
+// input queue holds; a flood beyond that is dropped.
+inline constexpr std::size_t kHeldKeysLimit = 4096;
 
 struct EventTraps {
     std::array<HotKeySlot, kHotKeySlots> slots{};
     PeriodicTimer timer;
     std::deque<KeyStroke> typeAhead;
+    std::deque<KeyStroke> heldKeys;  // typed while typeAhead was full, oldest first
     bool inHandler = false;
 };
 

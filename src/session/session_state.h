@@ -68,6 +68,9 @@ struct SessionState {
     std::string lastFoundText;       // phrase of the last word-or-phrase go-to
     std::int32_t lastFoundEnd = 0;   // where that phrase was last found
     std::int32_t bookmarkRecord = 0; // the reader's record number in the bookmark file
+    // The reader asked for the bookmark to be saved and it is not on the disk
+    // yet: an end now (a signal while the file is locked) must not pass for success.
+    bool bookmarkPending = false;
 };
 
 // The largest line index the text block may use.
