@@ -2,6 +2,7 @@
 
 #include "screen/colours.h"
 #include "screen/output.h"
+#include "session/reader.h"
 #include "text/book_file.h"
 #include "text/page_view.h"
 
@@ -18,6 +19,21 @@ void startReadingView(Session& s) {
     s.linesToDraw = 26;
     loadBlock(s);
     showForward(s);
+}
+
+void scriptOpening(VirtualMachine& vm, const std::string& commandTail) {
+    vm.setCommandTail(commandTail);
+    vm.pause(1);
+    vm.pressKey('x');
+    vm.pause(3);
+}
+
+std::optional<ProgramEnd> runUntilScriptEnds(Session& s) {
+    try {
+        return runReader(s);
+    } catch (const ScriptExhausted&) {
+        return std::nullopt;
+    }
 }
 
 std::string rstrip(std::string text) {

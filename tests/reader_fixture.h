@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/virtual_machine.h"
 #include "scratch_folder.h"
+#include "session/program_end.h"
 #include "session/session.h"
 
 namespace rtaf::testing {
@@ -36,6 +38,13 @@ void openReadingView(Session& s);
 // openReadingView, then the first display as the opening sequence draws it:
 // header row left alone, 26 lines from the start of the text.
 void startReadingView(Session& s);
+
+// Scripts the keys that take a reader named on the command line (`commandTail`)
+// past the title screen and the greeting's pause into the reading view.
+void scriptOpening(VirtualMachine& vm, const std::string& commandTail);
+
+// Runs the reader until it ends or its machine's key script is used up.
+std::optional<ProgramEnd> runUntilScriptEnds(Session& s);
 
 // Trims trailing blanks.
 std::string rstrip(std::string text);

@@ -30,13 +30,7 @@ protected:
         folder.write("taftitle.ovl", "  THE AMBER FOLIO\r\n  a test title\r\n(not shown)\r\n");
     }
     // Runs the reader until it ends or the script is used up.
-    std::optional<ProgramEnd> run() {
-        try {
-            return runReader(session);
-        } catch (const ScriptExhausted&) {
-            return std::nullopt;
-        }
-    }
+    std::optional<ProgramEnd> run() { return testing::runUntilScriptEnds(session); }
     // Keys typed before a prompt appears are thrown away by it, so every step
     // waits a moment before its keys.
     void startAs(const std::string& typedName) {
@@ -79,17 +73,11 @@ TEST_F(ReaderScenario, MessagesForKeysThatCannotBeUsed) {
     for (const auto& c : cases) {
         VirtualMachine machine;
         Session s(machine, folder.path());
-        machine.setCommandTail("ns Quiet");
-        machine.pause(1);
-        machine.pressKey('x');
-        machine.pause(3);
+        testing::scriptOpening(machine, "ns Quiet");
         machine.pressStroke(c.key);
         machine.pause(1);  // the message is up for three seconds: stop in the middle
         machine.setIdleAllowance(0);
-        try {
-            runReader(s);
-        } catch (const ScriptExhausted&) {
-        }
+        testing::runUntilScriptEnds(s);
         std::string shown = machine.row(24).substr(4, c.message.size());
         // The tab character is stored as it is and shown as its glyph.
         EXPECT_EQ(shown, c.message) << c.message;
@@ -120,10 +108,7 @@ TEST_F(ReaderScenario, SaveAndResumeTheBookmark) {
     machine2.pause(2);
     machine2.pressKey('y');
     machine2.pause(1);
-    try {
-        runReader(again);
-    } catch (const ScriptExhausted&) {
-    }
+    testing::runUntilScriptEnds(again);
     EXPECT_EQ(again.readerName, "Sample");
     EXPECT_TRUE(again.bookmarkFound);
     EXPECT_EQ(again.bookmarkRecord, 1);
@@ -171,10 +156,7 @@ TEST_F(ReaderScenario, AKeyFloodLeavesTheReaderListening) {
         SCOPED_TRACE(c.name);
         VirtualMachine machine;
         Session s(machine, folder.path());
-        machine.setCommandTail("sample");
-        machine.pause(1);
-        machine.pressKey('x');
-        machine.pause(3);
+        testing::scriptOpening(machine, "sample");
         for (int i = 0; i < 100; ++i) machine.pressKey('a');
         if (c.altXInTheFlood) {
             machine.pressAlt('x');
@@ -185,10 +167,7 @@ TEST_F(ReaderScenario, AKeyFloodLeavesTheReaderListening) {
         }
         machine.setIdleAllowance(1);
         std::optional<ProgramEnd> end;
-        try {
-            end = runReader(s);
-        } catch (const ScriptExhausted&) {
-        }
+        end = testing::runUntilScriptEnds(s);
         // One alert of six tones for the flood, and one for "Quitting?"; the
         // hot key acts when the flood is dropped, before the tones.
         EXPECT_EQ(machine.tones().size(), c.altXInTheFlood ? 0u : 12u);
@@ -208,10 +187,7 @@ TEST_F(ReaderScenario, AHotKeyBehindAFullBufferActsAtOnce) {
     auto linesMoved = [this](bool altX) {
         VirtualMachine machine;
         Session s(machine, folder.path());
-        machine.setCommandTail("sample");
-        machine.pause(1);
-        machine.pressKey('x');
-        machine.pause(3);
+        testing::scriptOpening(machine, "sample");
         std::int32_t start = 0;
         machine.setKeyObserver([&] {
             if (machine.keysDelivered() == 1) start = s.positionOffset;
@@ -219,10 +195,7 @@ TEST_F(ReaderScenario, AHotKeyBehindAFullBufferActsAtOnce) {
         for (int i = 0; i < 40; ++i) machine.pressExtended(scan::kDown);
         if (altX) machine.pressAlt('x');
         std::optional<ProgramEnd> end;
-        try {
-            end = runReader(s);
-        } catch (const ScriptExhausted&) {
-        }
+        end = testing::runUntilScriptEnds(s);
         EXPECT_EQ(end.has_value(), altX);
         return s.positionOffset - start;
     };
@@ -236,17 +209,11 @@ TEST_F(ReaderScenario, TheQuitQuestionAnsweredAtOnceLeavesTheViewClean) {
     auto screenAfter = [this](bool quitAndStay) {
         VirtualMachine machine;
         Session s(machine, folder.path());
-        machine.setCommandTail("sample");
-        machine.pause(1);
-        machine.pressKey('x');
-        machine.pause(3);
+        testing::scriptOpening(machine, "sample");
         machine.pressExtended(scan::kPgDn);
         if (quitAndStay) machine.typeText("qn");
         machine.setIdleAllowance(2);
-        try {
-            runReader(s);
-        } catch (const ScriptExhausted&) {
-        }
+        testing::runUntilScriptEnds(s);
         std::vector<std::string> rows;
         for (int r = 2; r <= 25; ++r) rows.push_back(machine.row(r));
         EXPECT_FALSE(machine.screen().cursorVisible());
@@ -289,10 +256,7 @@ TEST_F(ReaderScenario, NamesAreKeptAsTypedInTheCodePage) {
             machine.pressKey(chr::kEnter);
         }
         machine.setIdleAllowance(1);  // stop while the greeting is up
-        try {
-            runReader(s);
-        } catch (const ScriptExhausted&) {
-        }
+        testing::runUntilScriptEnds(s);
         EXPECT_EQ(s.readerName, c.stored);
         EXPECT_EQ(machine.row(24).substr(4, c.greeting.size()), c.greeting);
         EXPECT_EQ(machine.tones().size(), c.foreignKey ? 6u : 0u);  // one alert for a refused key
@@ -309,16 +273,10 @@ TEST_F(ReaderScenario, TheBookmarkQuestionFitsItsRowForLongNames) {
         folder.write(kBookmarkFileName, encodeBookmark({name.substr(0, 10), " 1", " 2", " 3", " 30000"}));
         VirtualMachine machine;
         Session s(machine, folder.path());
-        machine.setCommandTail(name);
-        machine.pause(1);
-        machine.pressKey('x');
-        machine.pause(3);
+        testing::scriptOpening(machine, name);
         machine.pressKey('n');
         machine.setIdleAllowance(0.5);  // stop in the pause after the echo
-        try {
-            runReader(s);
-        } catch (const ScriptExhausted&) {
-        }
+        testing::runUntilScriptEnds(s);
         EXPECT_EQ(s.readerName, name);
         const std::string bottom = machine.row(24);
         const std::size_t question = bottom.find(", Start at book mark? <Y/n> n");
@@ -380,18 +338,12 @@ TEST_F(ReaderScenario, TheWindowAlwaysShowsConsecutiveLines) {
     for (const Case& c : cases) {
         VirtualMachine machine;
         Session s(machine, folder.path());
-        machine.setCommandTail("Reader");
-        machine.pause(1);
-        machine.pressKey('x');
-        machine.pause(3);
+        testing::scriptOpening(machine, "Reader");
         for (const KeyStroke& key : c.keys) {
             machine.pressStroke(key);
             machine.pause(1);
         }
-        try {
-            runReader(s);
-        } catch (const ScriptExhausted&) {
-        }
+        testing::runUntilScriptEnds(s);
         EXPECT_EQ(testing::brokenWindowRule(s, book.shownLines), "") << c.name;
         EXPECT_EQ(rstrip(machine.row(2)), book.shownLines[static_cast<std::size_t>(c.topLine - 1)]) << c.name;
         EXPECT_EQ(testing::brokenSessionRule(s), "") << c.name;
@@ -421,10 +373,7 @@ TEST_F(ReaderScenario, CancelledScreensLeaveTheReadingPlace) {
     for (const auto& c : cases) {
         VirtualMachine machine;
         Session s(machine, folder.path());
-        machine.setCommandTail("Reader");
-        machine.pause(1);
-        machine.pressKey('x');
-        machine.pause(3);
+        testing::scriptOpening(machine, "Reader");
         std::int32_t before = 0;
         machine.setKeyObserver([&] {
             if (machine.keysDelivered() == 1) before = s.positionOffset;
@@ -434,10 +383,7 @@ TEST_F(ReaderScenario, CancelledScreensLeaveTheReadingPlace) {
             machine.pause(c.pause);
         }
         machine.pause(1);
-        try {
-            runReader(s);
-        } catch (const ScriptExhausted&) {
-        }
+        testing::runUntilScriptEnds(s);
         EXPECT_EQ(s.nextLine, 27) << c.name;
         EXPECT_NE(before, 0) << c.name;
         EXPECT_EQ(s.positionOffset, before) << c.name;
@@ -474,10 +420,7 @@ TEST_F(ReaderScenario, TheTitleStarLeavesTheTitleWhole) {
         }
         machine.pause(1);
         machine.setIdleAllowance(keyPressed ? 1 : 0.5);
-        try {
-            runReader(s);
-        } catch (const ScriptExhausted&) {
-        }
+        testing::runUntilScriptEnds(s);
         for (int row = 1; row <= 22; ++row) {
             std::string shown = machine.row(row).substr(0, 79);
             if (!keyPressed) {
@@ -530,10 +473,7 @@ TEST_F(ReaderScenario, LegendToggledDuringAQuietMessage) {
     for (const bool hiddenBefore : {false, true}) {
         VirtualMachine machine;
         Session s(machine, folder.path());
-        machine.setCommandTail("NS Reader");
-        machine.pause(1);
-        machine.pressKey('x');
-        machine.pause(3);
+        testing::scriptOpening(machine, "NS Reader");
         if (hiddenBefore) {
             machine.pressAlt('m');
             machine.pause(1);
@@ -542,10 +482,7 @@ TEST_F(ReaderScenario, LegendToggledDuringAQuietMessage) {
         machine.pause(1);
         machine.pressAlt('m');
         machine.pause(4);
-        try {
-            runReader(s);
-        } catch (const ScriptExhausted&) {
-        }
+        testing::runUntilScriptEnds(s);
         EXPECT_EQ(testing::brokenWindowRule(s, book.shownLines), "") << hiddenBefore;
         EXPECT_EQ(rstrip(machine.row(2)), book.shownLines[3]) << hiddenBefore;
         if (hiddenBefore) {
@@ -589,10 +526,7 @@ TEST_F(ReaderScenario, VideoModesDecideTheQuestionsAndTheScheme) {
         machine.pressKey('x');
         machine.pause(3);
         std::optional<ProgramEnd> end;
-        try {
-            end = runReader(s);
-        } catch (const ScriptExhausted&) {
-        }
+        end = testing::runUntilScriptEnds(s);
         EXPECT_EQ(end.has_value(), c.ends) << c.mode << " " << c.answers;
         if (c.ends) {
             EXPECT_EQ(end->status, 0);
@@ -610,10 +544,7 @@ TEST_F(ReaderScenario, VideoModesDecideTheQuestionsAndTheScheme) {
 TEST_F(ReaderScenario, DecliningTheBookmarkStartsAtTheText) {
     folder.write(kBookmarkFileName,
                  encodeBookmark({"Sample", " 3", " 45", " 12", " 30000"}));
-    vm.setCommandTail("sample");
-    vm.pause(1);
-    vm.pressKey('x');
-    vm.pause(3);
+    testing::scriptOpening(vm, "sample");
     vm.pressKey('n');
     vm.pause(1);
     EXPECT_FALSE(run().has_value());
@@ -629,16 +560,10 @@ TEST_F(ReaderScenario, DecliningTheBookmarkStartsAtTheText) {
 TEST_F(ReaderScenario, AnUnusableBookmarkResumesAtTheStartOfTheText) {
     const auto startWith = [&](VirtualMachine& machine, Session& s, const BookmarkRecord& r, char answer) {
         folder.write(kBookmarkFileName, encodeBookmark(r));
-        machine.setCommandTail("sample");
-        machine.pause(1);
-        machine.pressKey('x');
-        machine.pause(3);
+        testing::scriptOpening(machine, "sample");
         machine.pressKey(static_cast<std::uint8_t>(answer));
         machine.pause(1);
-        try {
-            runReader(s);
-        } catch (const ScriptExhausted&) {
-        }
+        testing::runUntilScriptEnds(s);
     };
     startWith(vm, session, {"Sample", " 3", " 45", " 12", " 30000"}, 'n');
     const std::string header = text(1, 24, 46);
