@@ -94,6 +94,12 @@ void fitJumpToBookEnd(Session& s) {
     const std::int64_t from = std::max<std::int64_t>(s.textStart, bookFileSize(s) - s.blockSize + 1);
     s.jumpOffset = static_cast<std::int32_t>(from);
     loadBlock(s);
+    while (!s.blockAtEnd && s.lineCount > 1) {
+        // The book's last block holds more line ends than the index: it is
+        // read from a line end far enough on for the index to reach the end.
+        s.jumpOffset = s.blockOffset + s.lineIndex[static_cast<std::size_t>(s.lineCount / 2)] - 1;
+        loadBlock(s);
+    }
     int jumpLine = 0;
     for (int k = 1; k <= s.lineCount && jumpLine == 0; ++k) {
         if (s.blockOffset + s.lineIndex[static_cast<std::size_t>(k)] == jumpLineEnd) jumpLine = k;
@@ -110,20 +116,39 @@ void fitJumpToBookEnd(Session& s) {
     s.nextLine = static_cast<std::int16_t>(first);
 }
 
+void reachLineBelowWindow(Session& s) {
+    if (!s.movingBack || s.blockAtEnd || s.nextLine < 1) return;
+    if (s.nextLine + windowLines(s) + 1 < s.lineCount) return;
+    startBlockAtLine(s, s.nextLine);
+    s.nextLine = 1;
+}
+
+void reachLineAboveWindow(Session& s) {
+    if (s.movingBack || s.blockOffset <= s.textStart || s.nextLine < 1) return;
+    if (s.nextLine - windowLines(s) - 1 >= 1) return;
+    endBlockAtLine(s, s.nextLine);
+    s.nextLine = s.lineCount;
+}
+
 int windowLines(const Session& s) { return s.windowBottom - 1 - (s.bottomRowBlank ? 1 : 0); }
 
 void uncoverBottomRow(Session& s) { s.bottomRowBlank = true; }
 
 void fillBlankRow(Session& s) {
     if (!s.bottomRowBlank) return;
+    reachLineBelowWindow(s);
     const int turn = windowLines(s) + 1;
     const int below = s.movingBack ? s.nextLine + turn : s.nextLine;
-    const int above = s.movingBack ? s.nextLine : s.nextLine - turn;
     s.linesToDraw = 1;
-    if (below >= 1 && below < s.lineCount) {
+    // Moving forward, a line below that lies beyond the block is read in by showForward.
+    if (below >= 1 && (below < s.lineCount || (!s.movingBack && !s.blockAtEnd))) {
         s.nextLine = static_cast<std::int16_t>(below);
         showForward(s);
-    } else if (above >= 1 && above < s.lineCount) {
+        return;
+    }
+    reachLineAboveWindow(s);
+    const int above = s.movingBack ? s.nextLine : s.nextLine - turn;
+    if (above >= 1 && above < s.lineCount) {
         s.nextLine = static_cast<std::int16_t>(above);
         showBackward(s);
     }
@@ -136,11 +161,17 @@ void coverBottomRow(Session& s) {
     }
     // Moving back, nextLine is the line above the window, which stays; moving
     // forward it is the line below, which is now the one under the legend.
-    if (s.movingBack || s.nextLine <= 1) return;
+    if (s.movingBack) return;
+    reachLineAboveWindow(s);
+    if (s.nextLine <= 1) return;
     --s.nextLine;
     updatePosition(s, s.nextLine);
     // The header follows the window's bottom row.
-    stepCounterBack(s);
+    if (holdsLastPageMark(s, s.nextLine)) {
+        stepPageLine(s, true);
+    } else {
+        stepCounterBack(s);
+    }
     showPageLine(s, numberText(s.pageNumber), numberText(s.pageLine));
 }
 
