@@ -265,9 +265,4 @@ void startBlockAtLine(Session& s, int k) {
     buildLineIndex(s);
 }
 
-void endBlockAtLine(Session& s, int k) {
-    if (k < 1 || k > s.lineCount) return;
-    readBlockEndingAt(s, s.blockOffset + s.lineIndex[static_cast<std::size_t>(k)]);
-}
-
 }  // namespace rtaf

@@ -51,9 +51,6 @@ bool loadPreviousBlock(Session& s);
 // Reads the block again from the line end that opens line k, so that line k
 // becomes line 1 and the lines after it that fit in a block come with it.
 void startBlockAtLine(Session& s, int k);
-// Reads the block again so that it ends with the line end that opens line k,
-// which becomes its last indexed line, with the lines before it that fit.
-void endBlockAtLine(Session& s, int k);
 
 // Empties the text block for another screen's use (a section, a scan) and
 // asks for a reload. The reload brings the reading block back from where it

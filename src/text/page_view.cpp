@@ -123,32 +123,20 @@ void reachLineBelowWindow(Session& s) {
     s.nextLine = 1;
 }
 
-void reachLineAboveWindow(Session& s) {
-    if (s.movingBack || s.blockOffset <= s.textStart || s.nextLine < 1) return;
-    if (s.nextLine - windowLines(s) - 1 >= 1) return;
-    endBlockAtLine(s, s.nextLine);
-    s.nextLine = s.lineCount;
-}
-
 int windowLines(const Session& s) { return s.windowBottom - 1 - (s.bottomRowBlank ? 1 : 0); }
 
 void uncoverBottomRow(Session& s) { s.bottomRowBlank = true; }
 
 void fillBlankRow(Session& s) {
     if (!s.bottomRowBlank) return;
-    reachLineBelowWindow(s);
     const int turn = windowLines(s) + 1;
     const int below = s.movingBack ? s.nextLine + turn : s.nextLine;
+    const int above = s.movingBack ? s.nextLine : s.nextLine - turn;
     s.linesToDraw = 1;
-    // Moving forward, a line below that lies beyond the block is read in by showForward.
-    if (below >= 1 && (below < s.lineCount || (!s.movingBack && !s.blockAtEnd))) {
+    if (below >= 1 && below < s.lineCount) {
         s.nextLine = static_cast<std::int16_t>(below);
         showForward(s);
-        return;
-    }
-    reachLineAboveWindow(s);
-    const int above = s.movingBack ? s.nextLine : s.nextLine - turn;
-    if (above >= 1 && above < s.lineCount) {
+    } else if (above >= 1 && above < s.lineCount) {
         s.nextLine = static_cast<std::int16_t>(above);
         showBackward(s);
     }
@@ -161,9 +149,7 @@ void coverBottomRow(Session& s) {
     }
     // Moving back, nextLine is the line above the window, which stays; moving
     // forward it is the line below, which is now the one under the legend.
-    if (s.movingBack) return;
-    reachLineAboveWindow(s);
-    if (s.nextLine <= 1) return;
+    if (s.movingBack || s.nextLine <= 1) return;
     --s.nextLine;
     updatePosition(s, s.nextLine);
     // The header follows the window's bottom row.
