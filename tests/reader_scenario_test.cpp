@@ -529,6 +529,7 @@ TEST_F(ReaderScenario, AGoToOnTheLastLinesFillsTheWindow) {
 TEST_F(ReaderScenario, PagingAtBlockBordersAndBookEndsKeepsTheWindowWhole) {
     const KeyStroke pgDn{0, scan::kPgDn, 0};
     const KeyStroke up{0, scan::kUp, 0};
+    const KeyStroke down{0, scan::kDown, 0};
     const KeyStroke end{0, scan::kEnd, 0};
     const KeyStroke altM{0, scan::kAltM, shift::kAlt};
     auto repeated = [](KeyStroke key, int times) { return std::vector<KeyStroke>(static_cast<std::size_t>(times), key); };
@@ -557,7 +558,7 @@ TEST_F(ReaderScenario, PagingAtBlockBordersAndBookEndsKeepsTheWindowWhole) {
         {"End after paging back across a block border", testing::pagesOnly(12),
          then(then(repeated(pgDn, 20), repeated(up, 30)), {end})},
         {"back across a block border of short lines after a go-to", shortLines,
-         then(goTo('4', "29"), {{0, scan::kDown, 0}, up, up, up})},
+         then(goTo('4', "29"), {down, up, up, up})},
         {"go to the last page of short lines", shortLines, goTo('4', "30")},
         {"go to a chapter on the text's second line", chapterOnSecondLine, goTo('3', "1")},
         {"back from the last page mark", onePage, {end, end, up}},
