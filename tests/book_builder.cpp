@@ -32,17 +32,17 @@ Book buildBook(const BookLayout& layout) {
 
     int bookLine = 0;
     for (int page = 1; page <= layout.pages; ++page) {
-        for (int l = 1; l <= 60; ++l) {
+        for (int l = 1; l <= layout.linesPerPage; ++l) {
             ++bookLine;
             std::string line;
-            if (l == 60) {
+            if (l == layout.linesPerPage) {
                 line = std::string(40, ' ') + static_cast<char>(158) + std::to_string(page);
             } else if (auto it = layout.chapters.find(bookLine); it != layout.chapters.end()) {
                 line = std::string(1, static_cast<char>(127 + it->second));
                 auto title = layout.titles.find(it->second);
                 line += title != layout.titles.end() ? title->second : "CHAPTER " + std::to_string(it->second);
             } else {
-                char text[32];
+                char text[64];
                 std::snprintf(text, sizeof text, "L%05d p%d.%d ", bookLine, page, l);
                 line = text + std::string(static_cast<std::size_t>(layout.padding), 'x');
             }

@@ -1,7 +1,7 @@
 // Small book files for tests: front matter up to the start of the text, a
 // line end at the start of the text, then
-// numbered lines in printed pages of 60 lines, each ended by its page-mark
-// line, with chapter marks where asked. Every text line is unique, so a test
+// numbered lines in printed pages (60 lines unless asked otherwise), each
+// ended by its page-mark line, with chapter marks where asked. Every text line is unique, so a test
 // can tell exactly which line is on which row.
 #pragma once
 
@@ -23,6 +23,9 @@ struct BookLayout {
     std::string tail;
     // Characters after the line number on each text line, to make lines longer.
     int padding = 30;
+    // Lines of each page, its page-mark line included: fewer than 60 makes
+    // page marks come thick.
+    int linesPerPage = 60;
 };
 
 struct Book {

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -74,25 +75,37 @@ inline std::string brokenHeaderRule(const Session& s) {
 // The reading view's rows, from the top of the text window to its bottom,
 // show consecutive lines of the book as rendered (`shownLines`, one entry per
 // line, cut at the window's edge); rows past the book's last line are blank.
+// A book may repeat a line (blank lines, bare marks): every place where the
+// top row's text stands is tried.
 inline std::string brokenWindowRule(const Session& s, const std::vector<std::string>& shownLines) {
-    auto shown = [](std::string text) {
-        if (text.size() > TextScreen::kCols) text.resize(TextScreen::kCols);
-        while (!text.empty() && text.back() == ' ') text.pop_back();
+    auto shown = [](std::string_view text) {
+        if (text.size() > TextScreen::kCols) text = text.substr(0, TextScreen::kCols);
+        while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
         return text;
     };
-    const std::string top = shown(s.screen.rowText(s.windowTop));
-    std::size_t k = 0;
-    while (k < shownLines.size() && shown(shownLines[k]) != top) ++k;
-    if (k == shownLines.size()) return "the top row shows no line of the book: \"" + top + "\"";
-    for (int row = s.windowTop + 1; row <= s.windowBottom; ++row) {
-        ++k;
-        const std::string expected = k < shownLines.size() ? shown(shownLines[k]) : std::string();
-        const std::string actual = shown(s.screen.rowText(row));
-        if (actual != expected)
-            return "row " + std::to_string(row) + " shows \"" + actual + "\" where \"" + expected +
-                   "\" belongs";
+    std::vector<std::string> rows;
+    for (int row = s.windowTop; row <= s.windowBottom; ++row) rows.push_back(s.screen.rowText(row));
+    std::string firstMismatch;
+    for (std::size_t k = 0; k < shownLines.size(); ++k) {
+        if (shown(shownLines[k]) != shown(rows[0])) continue;
+        std::size_t r = 1;
+        for (; r < rows.size(); ++r) {
+            const std::string_view expected =
+                k + r < shownLines.size() ? shown(shownLines[k + r]) : std::string_view();
+            if (shown(rows[r]) != expected) break;
+        }
+        if (r == rows.size()) return {};
+        if (firstMismatch.empty()) {
+            const std::string_view expected =
+                k + r < shownLines.size() ? shown(shownLines[k + r]) : std::string_view();
+            firstMismatch = "row " + std::to_string(s.windowTop + static_cast<int>(r)) + " shows \"" +
+                            std::string(shown(rows[r])) + "\" where \"" + std::string(expected) +
+                            "\" belongs";
+        }
     }
-    return {};
+    if (firstMismatch.empty())
+        return "the top row shows no line of the book: \"" + std::string(shown(rows[0])) + "\"";
+    return firstMismatch;
 }
 
 // The header's page field names a page of the book (1 to `pages`).

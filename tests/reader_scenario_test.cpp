@@ -466,6 +466,69 @@ TEST_F(ReaderScenario, AGoToOnTheLastLinesFillsTheWindow) {
     EXPECT_EQ(testing::brokenHeaderPageRule(session, 12), "");
 }
 
+// Paging at the borders of text blocks and at the ends of the book, in books
+// of long and of many short lines: the window keeps showing consecutive lines
+// and the header a page of the book.
+TEST_F(ReaderScenario, PagingAtBlockBordersAndBookEndsKeepsTheWindowWhole) {
+    const KeyStroke pgDn{0, scan::kPgDn, 0};
+    const KeyStroke up{0, scan::kUp, 0};
+    const KeyStroke down{0, scan::kDown, 0};
+    const KeyStroke end{0, scan::kEnd, 0};
+    const KeyStroke altM{0, scan::kAltM, shift::kAlt};
+    auto repeated = [](KeyStroke key, int times) { return std::vector<KeyStroke>(static_cast<std::size_t>(times), key); };
+    auto then = [](std::vector<KeyStroke> keys, const std::vector<KeyStroke>& more) {
+        keys.insert(keys.end(), more.begin(), more.end());
+        return keys;
+    };
+    // F2, a go-to choice, the number, Enter.
+    auto goTo = [](char choice, const std::string& number) {
+        std::vector<KeyStroke> keys = {{0, scan::kF2, 0}, {static_cast<std::uint8_t>(choice), scanCodeOfChar(static_cast<std::uint8_t>(choice)), 0}};
+        for (const char c : number) keys.push_back({static_cast<std::uint8_t>(c), scanCodeOfChar(static_cast<std::uint8_t>(c)), 0});
+        keys.push_back({chr::kEnter, scan::kEnter, 0});
+        return keys;
+    };
+    testing::BookLayout shortLines = testing::pagesOnly(30);
+    shortLines.padding = 0;  // more line ends in a block than its index holds
+    testing::BookLayout chapterOnSecondLine = testing::pagesOnly(2);
+    chapterOnSecondLine.chapters = {{2, 1}};
+    chapterOnSecondLine.titles = {{1, session.chapterTable[1].title}};
+    testing::BookLayout onePage = testing::pagesOnly(1);
+    struct Case {
+        const char* name;
+        testing::BookLayout layout;
+        std::vector<KeyStroke> keys;
+    } cases[] = {
+        {"End after paging back across a block border", testing::pagesOnly(12),
+         then(then(repeated(pgDn, 20), repeated(up, 30)), {end})},
+        {"back across a block border of short lines after a go-to", shortLines,
+         then(goTo('4', "29"), {down, up, up, up})},
+        {"go to the last page of short lines", shortLines, goTo('4', "30")},
+        {"go to a chapter on the text's second line", chapterOnSecondLine, goTo('3', "1")},
+        {"back from the last page mark", onePage, {end, end, up}},
+        {"legend shown again on the last page mark", onePage, {altM, end, end, altM}},
+    };
+    for (const Case& c : cases) {
+        const testing::Book caseBook = testing::buildBook(c.layout);
+        folder.write("taftxt.dat", caseBook.bytes);
+        VirtualMachine machine;
+        Session s(machine, folder.path());
+        machine.setCommandTail("Reader");
+        machine.pause(1);
+        machine.pressKey('x');
+        machine.pause(3);
+        for (const KeyStroke& key : c.keys) {
+            machine.pressStroke(key);
+            machine.pause(1);
+        }
+        try {
+            runReader(s);
+        } catch (const ScriptExhausted&) {
+        }
+        EXPECT_EQ(testing::brokenWindowRule(s, caseBook.shownLines), "") << c.name;
+        EXPECT_EQ(testing::brokenHeaderPageRule(s, c.layout.pages), "") << c.name;
+    }
+}
+
 // A quiet message covers the bottom row for three seconds; the legend hidden
 // or shown meanwhile must neither keep the message in the text nor show a
 // line twice.

@@ -110,8 +110,10 @@ std::string askForText(Session& s, int row, int col, int maxLen) {
     return text;
 }
 
-std::int32_t backedOff(std::int32_t offset, std::int32_t bytes) {
-    return std::max<std::int32_t>(offset - bytes, 1);
+// A match near the start of the text backs off no further than the text's
+// start: the front matter before it is not the book's text.
+std::int32_t backedOff(const Session& s, std::int32_t offset, std::int32_t bytes) {
+    return std::max<std::int32_t>(offset - bytes, std::max<std::int32_t>(s.textStart, 1));
 }
 
 void setChapterForPage(Session& s, int page) {
@@ -228,7 +230,7 @@ Outcome goToChapterNumber(Session& s, const BoxLayout& box) {
     if (!match) return Outcome::Failed;
     s.pageNumber = static_cast<std::int16_t>(numericValue(row.startPage));
     setChapterBeforeMark(s, chapter);
-    s.jumpOffset = backedOff(s.jumpOffset, kChapterBackOff);
+    s.jumpOffset = backedOff(s, s.jumpOffset, kChapterBackOff);
     numberFirstLine(s, *match);
     return Outcome::Found;
 }
@@ -250,7 +252,7 @@ Outcome goToPageNumber(Session& s, const BoxLayout& box) {
     setChapterForPage(s, page);
     s.pageNumber = static_cast<std::int16_t>(page);
     s.pageLine = kPageLineAfterPageGoTo;
-    s.jumpOffset = backedOff(s.jumpOffset, kPageBackOff);
+    s.jumpOffset = backedOff(s, s.jumpOffset, kPageBackOff);
     return Outcome::Found;
 }
 
@@ -279,7 +281,7 @@ Outcome goToChapterName(Session& s, const BoxLayout& box) {
     if (!match) return Outcome::Failed;
     setChapterForPage(s, s.pageNumber);
     setChapterBeforeMark(s, s.chapterNumber);
-    s.jumpOffset = backedOff(s.jumpOffset, kNameBackOff);
+    s.jumpOffset = backedOff(s, s.jumpOffset, kNameBackOff);
     numberFirstLine(s, *match);
     return Outcome::Found;
 }
@@ -290,7 +292,7 @@ void settlePhraseMatch(Session& s, const std::string& pattern, std::int64_t matc
     s.lastFoundText = pattern;
     s.lastFoundEnd = s.jumpOffset + static_cast<std::int32_t>(pattern.size());
     setChapterForPage(s, s.pageNumber);
-    s.jumpOffset = backedOff(s.jumpOffset, kPhraseBackOff);
+    s.jumpOffset = backedOff(s, s.jumpOffset, kPhraseBackOff);
     numberFirstLine(s, match);
 }
 

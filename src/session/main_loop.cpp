@@ -67,9 +67,17 @@ void backwardPage(Session& s) {
 }
 
 void forwardPage(Session& s) {
+    // End is never ignored at a block border: the block is read again so
+    // that it holds the line below the window.
+    reachLineBelowWindow(s);
     const int turn = turnDistance(s);
-    if (s.movingBack && s.lineCount - turn > s.nextLine) {
-        s.nextLine = static_cast<std::int16_t>(s.nextLine + turn);
+    if (s.movingBack) {
+        // With no line below the window the book's end is in view already.
+        if (s.lineCount - turn > s.nextLine) {
+            s.nextLine = static_cast<std::int16_t>(s.nextLine + turn);
+        } else {
+            return;
+        }
     }
     if (s.lineCount - kLinesPerPage > s.nextLine) {
         s.linesToDraw = kLinesPerPage;

@@ -193,6 +193,32 @@ void loadNextBlock(Session& s) {
     s.nextLine = 1;
 }
 
+namespace {
+
+// Reads the block that ends just before `end` (a line end's offset plus one),
+// as long as a block may be but never from before the start of the text, and
+// indexes it. A block with more line ends than the index holds starts later
+// instead, so that its last indexed line end is still the one it ends with.
+void readBlockEndingAt(Session& s, std::int32_t end) {
+    std::int32_t from = std::max(end - s.blockSize, s.textStart);
+    readBlock(s, from, end - from);
+    buildLineIndex(s);
+    if (s.lineCount < 1 || s.lineIndex[static_cast<std::size_t>(s.lineCount)] == static_cast<std::int32_t>(s.textBlock.size()))
+        return;
+    int ends = 0;
+    std::size_t p = s.textBlock.size();
+    while (p > 0 && ends < kLineIndexBound) {
+        p = s.textBlock.rfind('\r', p - 1);
+        if (p == std::string::npos) return;
+        ++ends;
+    }
+    from += static_cast<std::int32_t>(p);
+    readBlock(s, from, end - from);
+    buildLineIndex(s);
+}
+
+}  // namespace
+
 bool loadPreviousBlock(Session& s) {
     if (s.blockOffset <= s.textStart) {
         readBlock(s, s.textStart, s.blockSize);
@@ -203,9 +229,8 @@ bool loadPreviousBlock(Session& s) {
     // of the text it is read from the start of the text instead, shorter, so
     // the walk back always ends at the block that starts there.
     const std::int32_t end = s.blockOffset + (s.lineCount > 0 ? s.lineIndex[1] : 0);  // one past that CR
-    const std::int32_t from = std::max(end - s.blockSize, s.textStart);
-    readBlock(s, from, end - from);
-    buildLineIndex(s);
+    readBlockEndingAt(s, end);
+    const std::int32_t from = s.blockOffset;
     if (s.lineCount < 2 && from > s.textStart) {
         // The line that CR closes began before the block: the block is read
         // again from the CR that opens it, and a line longer than a block is
@@ -232,6 +257,12 @@ bool loadPreviousBlock(Session& s) {
         }
     }
     return false;
+}
+
+void startBlockAtLine(Session& s, int k) {
+    if (k < 1 || k > s.lineCount) return;
+    readBlock(s, s.blockOffset + s.lineIndex[static_cast<std::size_t>(k)] - 1, s.blockSize);
+    buildLineIndex(s);
 }
 
 }  // namespace rtaf

@@ -48,6 +48,9 @@ void fitNextLine(Session& s);
 // end that opens that line instead, which is cut as fitNextLine cuts it.
 // Returns true when the block already started at the start of the text.
 bool loadPreviousBlock(Session& s);
+// Reads the block again from the line end that opens line k, so that line k
+// becomes line 1 and the lines after it that fit in a block come with it.
+void startBlockAtLine(Session& s, int k);
 
 // Empties the text block for another screen's use (a section, a scan) and
 // asks for a reload. The reload brings the reading block back from where it

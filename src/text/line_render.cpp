@@ -1,5 +1,7 @@
 #include "text/line_render.h"
 
+#include <algorithm>
+
 #include "screen/number_text.h"
 #include "screen/output.h"
 #include "session/session.h"
@@ -58,11 +60,35 @@ void stepPageLine(Session& s, bool backward) {
     }
 }
 
+namespace {
+
+// Whether the book's last page mark is on the window's bottom row or above
+// it, when turning back (nextLine is then the line above the window). Going
+// forward that mark did not move the counter on, so turning back must not
+// move it back.
+bool lastMarkAtOrAboveBottom(const Session& s) {
+    if (!s.blockAtEnd || s.lineCount < 2) return false;
+    const int bottom = std::clamp(s.nextLine + windowLines(s), 1, s.lineCount - 1);
+    const auto bottomEnd = static_cast<std::size_t>(s.lineIndex[static_cast<std::size_t>(bottom + 1)] - 1);
+    const std::size_t mark = s.textBlock.rfind(static_cast<char>(kPageMark));
+    return mark != std::string::npos && mark < bottomEnd;
+}
+
+}  // namespace
+
+bool holdsLastPageMark(const Session& s, int k) {
+    if (!s.blockAtEnd || k < 1 || k >= s.lineCount) return false;
+    const std::size_t mark = s.textBlock.rfind(static_cast<char>(kPageMark));
+    return mark != std::string::npos && mark >= static_cast<std::size_t>(s.lineIndex[static_cast<std::size_t>(k)]) &&
+           mark < static_cast<std::size_t>(s.lineIndex[static_cast<std::size_t>(k + 1)] - 1);
+}
+
 void turnPageCounter(Session& s, bool backward) {
     // The counter moves from one edge of the window to the other. The two
     // edges lie on different pages when the bottom line's place in its page
     // is above the window's height, or when the bottom line is a page-mark
     // line, which counts with the next page going forward.
+    if (backward && lastMarkAtOrAboveBottom(s)) return;
     if (s.pageLine < windowLines(s) || s.pageLine == kLinesPerPage) {
         s.pageNumber = static_cast<std::int16_t>(s.pageNumber + (backward ? -1 : 1));
     }

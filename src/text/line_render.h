@@ -26,6 +26,9 @@ void renderLine(Session& s, bool backward, std::string& visibleText);
 int parsePageMark(std::string_view line, std::size_t p);
 void stepPageLine(Session& s, bool backward);
 void turnPageCounter(Session& s, bool backward);
+// Whether line k of the block holds the book's last page mark, which going
+// forward leaves the page counter on its own page.
+bool holdsLastPageMark(const Session& s, int k);
 
 // The bytes of block line k: from its opening CR up to the byte before the next one.
 std::string_view blockLine(const Session& s, int k);

@@ -94,6 +94,12 @@ void fitJumpToBookEnd(Session& s) {
     const std::int64_t from = std::max<std::int64_t>(s.textStart, bookFileSize(s) - s.blockSize + 1);
     s.jumpOffset = static_cast<std::int32_t>(from);
     loadBlock(s);
+    while (!s.blockAtEnd && s.lineCount > 1) {
+        // The book's last block holds more line ends than the index: it is
+        // read from a line end far enough on for the index to reach the end.
+        s.jumpOffset = s.blockOffset + s.lineIndex[static_cast<std::size_t>(s.lineCount / 2)] - 1;
+        loadBlock(s);
+    }
     int jumpLine = 0;
     for (int k = 1; k <= s.lineCount && jumpLine == 0; ++k) {
         if (s.blockOffset + s.lineIndex[static_cast<std::size_t>(k)] == jumpLineEnd) jumpLine = k;
@@ -108,6 +114,13 @@ void fitJumpToBookEnd(Session& s) {
     }
     for (int k = jumpLine; k > first; --k) stepCounterBack(s);
     s.nextLine = static_cast<std::int16_t>(first);
+}
+
+void reachLineBelowWindow(Session& s) {
+    if (!s.movingBack || s.blockAtEnd || s.nextLine < 1) return;
+    if (s.nextLine + windowLines(s) + 1 < s.lineCount) return;
+    startBlockAtLine(s, s.nextLine);
+    s.nextLine = 1;
 }
 
 int windowLines(const Session& s) { return s.windowBottom - 1 - (s.bottomRowBlank ? 1 : 0); }
@@ -140,7 +153,11 @@ void coverBottomRow(Session& s) {
     --s.nextLine;
     updatePosition(s, s.nextLine);
     // The header follows the window's bottom row.
-    stepCounterBack(s);
+    if (holdsLastPageMark(s, s.nextLine)) {
+        stepPageLine(s, true);
+    } else {
+        stepCounterBack(s);
+    }
     showPageLine(s, numberText(s.pageNumber), numberText(s.pageLine));
 }
 

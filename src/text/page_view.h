@@ -21,6 +21,10 @@ void showBackward(Session& s);
 // when the direction turns: the window's height, less the blank row the
 // hidden legend left until a line is drawn there.
 int windowLines(const Session& s);
+// Before turning forward, brings the line below the window into the block:
+// after a walk back across a block border the block ends at the window's
+// top. Only the block and nextLine change; the same line stays next.
+void reachLineBelowWindow(Session& s);
 // Called after the block for a jump is loaded, before its lines are drawn.
 // When fewer lines than linesToDraw are left from the jump to the end of
 // the book, the block is read again from further back and nextLine set so
