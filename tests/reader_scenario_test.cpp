@@ -529,6 +529,49 @@ TEST_F(ReaderScenario, PagingAtBlockBordersAndBookEndsKeepsTheWindowWhole) {
     }
 }
 
+// A book shorter than the window stands at the window's foot with blank rows
+// above it; a go-to anywhere in it must leave that same view, not draw the
+// lines again under the ones already shown.
+TEST_F(ReaderScenario, AGoToInABookShorterThanTheWindowKeepsItsView) {
+    testing::BookLayout shortBook = testing::pagesOnly(1);
+    shortBook.linesPerPage = 12;
+    shortBook.chapters = {{2, 1}};
+    shortBook.titles = {{1, session.chapterTable[1].title}};
+    const testing::Book caseBook = testing::buildBook(shortBook);
+    folder.write("taftxt.dat", caseBook.bytes);
+    auto windowAfter = [&](const std::string& goTo) {
+        VirtualMachine machine;
+        Session s(machine, folder.path());
+        machine.setCommandTail("Reader");
+        machine.pause(1);
+        machine.pressKey('x');
+        machine.pause(3);
+        if (!goTo.empty()) {
+            machine.pressExtended(scan::kF2);
+            machine.pause(1);
+            for (const char c : goTo) {
+                machine.pressKey(static_cast<std::uint8_t>(c));
+                machine.pause(1);
+            }
+            machine.pressKey(chr::kEnter);
+            machine.pause(2);
+        }
+        try {
+            runReader(s);
+        } catch (const ScriptExhausted&) {
+        }
+        EXPECT_EQ(testing::brokenHeaderPageRule(s, shortBook.pages), "") << goTo;
+        std::vector<std::string> rows;
+        for (int row = s.windowTop; row <= s.windowBottom; ++row) rows.push_back(rstrip(s.screen.rowText(row)));
+        return rows;
+    };
+    const std::vector<std::string> opened = windowAfter("");
+    ASSERT_EQ(opened.back(), rstrip(caseBook.shownLines.back()));
+    ASSERT_EQ(opened.front(), "");
+    // Chapter 1, on the text's second line, and page 1.
+    for (const std::string goTo : {"31", "41"}) EXPECT_EQ(windowAfter(goTo), opened) << goTo;
+}
+
 // A quiet message covers the bottom row for three seconds; the legend hidden
 // or shown meanwhile must neither keep the message in the text nor show a
 // line twice.

@@ -87,7 +87,19 @@ void showBackward(Session& s) {
 
 void fitJumpToBookEnd(Session& s) {
     const int drawable = s.lineCount - s.nextLine;
-    if (!s.blockAtEnd || drawable >= s.linesToDraw || s.blockOffset <= s.textStart || s.lineCount < 1) return;
+    if (!s.blockAtEnd || drawable >= s.linesToDraw || s.lineCount < 1) return;
+    if (s.blockOffset <= s.textStart) {
+        // The block holds the whole text: the jump is drawn from as far back
+        // as the window reaches.
+        const int first = std::max(1, s.lineCount - s.linesToDraw);
+        for (int k = s.nextLine; k > first; --k) stepCounterBack(s);
+        s.nextLine = static_cast<std::int16_t>(first);
+        // A book shorter than the window stands at its foot, blank rows
+        // above, as when it was opened; the old lines must not show there.
+        if (s.lineCount - first < s.linesToDraw)
+            scrollWindow(s, s.windowTop, s.windowLeft, s.windowBottom, s.windowRight, 0, s.screen.at(s.windowBottom, 1).attr);
+        return;
+    }
     // The jump's first line, by the file offset of the line end that opens it.
     const std::int64_t jumpLineEnd = s.blockOffset + s.lineIndex[static_cast<std::size_t>(s.nextLine)];
     const std::int32_t jumpBlock = s.blockOffset;
