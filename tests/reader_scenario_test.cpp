@@ -539,13 +539,17 @@ TEST_F(ReaderScenario, AGoToInABookShorterThanTheWindowKeepsItsView) {
     shortBook.titles = {{1, session.chapterTable[1].title}};
     const testing::Book caseBook = testing::buildBook(shortBook);
     folder.write("taftxt.dat", caseBook.bytes);
-    auto windowAfter = [&](const std::string& goTo) {
+    auto windowAfter = [&](bool legendHidden, const std::string& goTo) {
         VirtualMachine machine;
         Session s(machine, folder.path());
         machine.setCommandTail("Reader");
         machine.pause(1);
         machine.pressKey('x');
         machine.pause(3);
+        if (legendHidden) {
+            machine.pressAlt('m');
+            machine.pause(1);
+        }
         if (!goTo.empty()) {
             machine.pressExtended(scan::kF2);
             machine.pause(1);
@@ -565,11 +569,16 @@ TEST_F(ReaderScenario, AGoToInABookShorterThanTheWindowKeepsItsView) {
         for (int row = s.windowTop; row <= s.windowBottom; ++row) rows.push_back(rstrip(s.screen.rowText(row)));
         return rows;
     };
-    const std::vector<std::string> opened = windowAfter("");
-    ASSERT_EQ(opened.back(), rstrip(caseBook.shownLines.back()));
-    ASSERT_EQ(opened.front(), "");
-    // Chapter 1, on the text's second line, and page 1.
-    for (const std::string goTo : {"31", "41"}) EXPECT_EQ(windowAfter(goTo), opened) << goTo;
+    // With the legend hidden its row stays blank below the book: no line is
+    // left to fill it.
+    for (const bool legendHidden : {false, true}) {
+        const std::vector<std::string> opened = windowAfter(legendHidden, "");
+        ASSERT_EQ(opened.front(), "");
+        ASSERT_EQ(opened[opened.size() - (legendHidden ? 2 : 1)], rstrip(caseBook.shownLines.back()));
+        // Chapter 1, on the text's second line, and page 1.
+        for (const std::string goTo : {"31", "41"})
+            EXPECT_EQ(windowAfter(legendHidden, goTo), opened) << goTo << (legendHidden ? " legend hidden" : "");
+    }
 }
 
 // A quiet message covers the bottom row for three seconds; the legend hidden
