@@ -493,6 +493,9 @@ TEST_F(ReaderScenario, PagingAtBlockBordersAndBookEndsKeepsTheWindowWhole) {
     chapterOnSecondLine.chapters = {{2, 1}};
     chapterOnSecondLine.titles = {{1, session.chapterTable[1].title}};
     testing::BookLayout onePage = testing::pagesOnly(1);
+    testing::BookLayout onePageWithChapter = onePage;
+    onePageWithChapter.chapters = chapterOnSecondLine.chapters;
+    onePageWithChapter.titles = chapterOnSecondLine.titles;
     struct Case {
         const char* name;
         testing::BookLayout layout;
@@ -506,6 +509,7 @@ TEST_F(ReaderScenario, PagingAtBlockBordersAndBookEndsKeepsTheWindowWhole) {
         {"go to a chapter on the text's second line", chapterOnSecondLine, goTo('3', "1")},
         {"back from the last page mark", onePage, {end, end, up}},
         {"legend shown again on the last page mark", onePage, {altM, end, end, altM}},
+        {"go to a chapter after moving back", onePageWithChapter, then({pgDn, up}, goTo('3', "1"))},
     };
     for (const Case& c : cases) {
         const testing::Book caseBook = testing::buildBook(c.layout);

@@ -136,6 +136,9 @@ bool fitJumpToBookEnd(Session& s) {
 }  // namespace
 
 void showJump(Session& s) {
+    // The go-to numbered the jump's lines for drawing forward; the counters
+    // must not turn from the edge an earlier walk back left them at.
+    s.movingBack = false;
     const bool keepBlankRow = fitJumpToBookEnd(s) && s.bottomRowBlank;
     showForward(s);
     if (keepBlankRow) {
