@@ -493,6 +493,9 @@ TEST_F(ReaderScenario, PagingAtBlockBordersAndBookEndsKeepsTheWindowWhole) {
     chapterOnSecondLine.chapters = {{2, 1}};
     chapterOnSecondLine.titles = {{1, session.chapterTable[1].title}};
     testing::BookLayout onePage = testing::pagesOnly(1);
+    testing::BookLayout onePageWithChapter = onePage;
+    onePageWithChapter.chapters = chapterOnSecondLine.chapters;
+    onePageWithChapter.titles = chapterOnSecondLine.titles;
     struct Case {
         const char* name;
         testing::BookLayout layout;
@@ -506,6 +509,7 @@ TEST_F(ReaderScenario, PagingAtBlockBordersAndBookEndsKeepsTheWindowWhole) {
         {"go to a chapter on the text's second line", chapterOnSecondLine, goTo('3', "1")},
         {"back from the last page mark", onePage, {end, end, up}},
         {"legend shown again on the last page mark", onePage, {altM, end, end, altM}},
+        {"go to a chapter after moving back", onePageWithChapter, then({pgDn, up}, goTo('3', "1"))},
     };
     for (const Case& c : cases) {
         const testing::Book caseBook = testing::buildBook(c.layout);
@@ -526,6 +530,58 @@ TEST_F(ReaderScenario, PagingAtBlockBordersAndBookEndsKeepsTheWindowWhole) {
         }
         EXPECT_EQ(testing::brokenWindowRule(s, caseBook.shownLines), "") << c.name;
         EXPECT_EQ(testing::brokenHeaderPageRule(s, c.layout.pages), "") << c.name;
+    }
+}
+
+// A book shorter than the window stands at the window's foot with blank rows
+// above it; a go-to anywhere in it must leave that same view, not draw the
+// lines again under the ones already shown.
+TEST_F(ReaderScenario, AGoToInABookShorterThanTheWindowKeepsItsView) {
+    testing::BookLayout shortBook = testing::pagesOnly(1);
+    shortBook.linesPerPage = 12;
+    shortBook.chapters = {{2, 1}};
+    shortBook.titles = {{1, session.chapterTable[1].title}};
+    const testing::Book caseBook = testing::buildBook(shortBook);
+    folder.write("taftxt.dat", caseBook.bytes);
+    auto windowAfter = [&](bool legendHidden, const std::string& goTo) {
+        VirtualMachine machine;
+        Session s(machine, folder.path());
+        machine.setCommandTail("Reader");
+        machine.pause(1);
+        machine.pressKey('x');
+        machine.pause(3);
+        if (legendHidden) {
+            machine.pressAlt('m');
+            machine.pause(1);
+        }
+        if (!goTo.empty()) {
+            machine.pressExtended(scan::kF2);
+            machine.pause(1);
+            for (const char c : goTo) {
+                machine.pressKey(static_cast<std::uint8_t>(c));
+                machine.pause(1);
+            }
+            machine.pressKey(chr::kEnter);
+            machine.pause(2);
+        }
+        try {
+            runReader(s);
+        } catch (const ScriptExhausted&) {
+        }
+        EXPECT_EQ(testing::brokenHeaderPageRule(s, shortBook.pages), "") << goTo;
+        std::vector<std::string> rows;
+        for (int row = s.windowTop; row <= s.windowBottom; ++row) rows.push_back(rstrip(s.screen.rowText(row)));
+        return rows;
+    };
+    // With the legend hidden its row stays blank below the book: no line is
+    // left to fill it.
+    for (const bool legendHidden : {false, true}) {
+        const std::vector<std::string> opened = windowAfter(legendHidden, "");
+        ASSERT_EQ(opened.front(), "");
+        ASSERT_EQ(opened[opened.size() - (legendHidden ? 2 : 1)], rstrip(caseBook.shownLines.back()));
+        // Chapter 1, on the text's second line, and page 1.
+        for (const std::string goTo : {"31", "41"})
+            EXPECT_EQ(windowAfter(legendHidden, goTo), opened) << goTo << (legendHidden ? " legend hidden" : "");
     }
 }
 

@@ -121,8 +121,11 @@ void mainLoopPass(Session& s) {
         loadBlock(s);
         if (s.redrawPage) {
             s.redrawPage = false;
-            if (jumping) fitJumpToBookEnd(s);
-            showForward(s);
+            if (jumping) {
+                showJump(s);
+            } else {
+                showForward(s);
+            }
         }
     }
     // A legend hidden since the last key left a blank row: the next line takes it.

@@ -85,9 +85,25 @@ void showBackward(Session& s) {
     updatePosition(s, s.nextLine + 1);
 }
 
-void fitJumpToBookEnd(Session& s) {
+namespace {
+
+// Returns whether the book is shorter than the window: the window is then
+// blank, for its lines to scroll in from the foot.
+bool fitJumpToBookEnd(Session& s) {
     const int drawable = s.lineCount - s.nextLine;
-    if (!s.blockAtEnd || drawable >= s.linesToDraw || s.blockOffset <= s.textStart || s.lineCount < 1) return;
+    if (!s.blockAtEnd || drawable >= s.linesToDraw || s.lineCount < 1) return false;
+    if (s.blockOffset <= s.textStart) {
+        // The block holds the whole text: the jump is drawn from as far back
+        // as the window reaches.
+        const int first = std::max(1, s.lineCount - s.linesToDraw);
+        for (int k = s.nextLine; k > first; --k) stepCounterBack(s);
+        s.nextLine = static_cast<std::int16_t>(first);
+        // A book shorter than the window stands at its foot, blank rows
+        // above, as when it was opened; the old lines must not show there.
+        if (s.lineCount - first >= s.linesToDraw) return false;
+        scrollWindow(s, s.windowTop, s.windowLeft, s.windowBottom, s.windowRight, 0, s.screen.at(s.windowBottom, 1).attr);
+        return true;
+    }
     // The jump's first line, by the file offset of the line end that opens it.
     const std::int64_t jumpLineEnd = s.blockOffset + s.lineIndex[static_cast<std::size_t>(s.nextLine)];
     const std::int32_t jumpBlock = s.blockOffset;
@@ -110,10 +126,27 @@ void fitJumpToBookEnd(Session& s) {
         // lines than the index takes): the jump is drawn as it was asked for.
         s.jumpOffset = jumpBlock;
         loadBlock(s);
-        return;
+        return false;
     }
     for (int k = jumpLine; k > first; --k) stepCounterBack(s);
     s.nextLine = static_cast<std::int16_t>(first);
+    return false;
+}
+
+}  // namespace
+
+void showJump(Session& s) {
+    // The go-to numbered the jump's lines for drawing forward; the counters
+    // must not turn from the edge an earlier walk back left them at.
+    s.movingBack = false;
+    const bool keepBlankRow = fitJumpToBookEnd(s) && s.bottomRowBlank;
+    showForward(s);
+    if (keepBlankRow) {
+        // The hidden legend's blank row stays below a short book, as it was
+        // before the jump: nothing lies below the book's last line to fill it.
+        scrollWindow(s, s.windowTop, s.windowLeft, s.windowBottom, s.windowRight, 1, s.screen.at(s.windowBottom, 1).attr);
+        s.bottomRowBlank = true;
+    }
 }
 
 void reachLineBelowWindow(Session& s) {

@@ -25,12 +25,13 @@ int windowLines(const Session& s);
 // after a walk back across a block border the block ends at the window's
 // top. Only the block and nextLine change; the same line stays next.
 void reachLineBelowWindow(Session& s);
-// Called after the block for a jump is loaded, before its lines are drawn.
-// When fewer lines than linesToDraw are left from the jump to the end of
-// the book, the block is read again from further back and nextLine set so
-// that the window ends on the book's last line with a line on every row;
-// the page counters go back with it.
-void fitJumpToBookEnd(Session& s);
+// Draws the window after the block for a jump is loaded. When fewer lines
+// than linesToDraw are left from the jump to the end of the book, the block
+// is read again from further back and nextLine set so that the window ends
+// on the book's last line with a line on every row; the page counters go
+// back with it. A book shorter than the window stands at its foot with
+// blank rows above, as when it was opened.
+void showJump(Session& s);
 // The legend is hidden: row 25 joins the window as a blank row, which the
 // next forward line fills instead of scrolling.
 void uncoverBottomRow(Session& s);
