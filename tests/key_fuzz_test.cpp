@@ -14,14 +14,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <optional>
 #include <random>
 #include <sstream>
 
 #include "bookmarks/bookmark_file.h"
+#include "fuzz_settings.h"
 #include "platform/key_codes.h"
 #include "platform/virtual_machine.h"
 #include "reader_invariants.h"
@@ -44,14 +43,6 @@ constexpr std::size_t kMaxUnreadKeys = 12;
 // before it: time passes only while the program waits, so this is the sound
 // of its alerts.
 constexpr double kMaxSecondsPerKey = 5.0;
-
-long environmentNumber(const char* name, long fallback) {
-    const char* text = std::getenv(name);
-    if (!text || !*text) return fallback;
-    char* end = nullptr;
-    const long value = std::strtol(text, &end, 10);
-    return end && *end == '\0' && value > 0 ? value : fallback;
-}
 
 struct FuzzKey {
     KeyStroke stroke;
@@ -277,15 +268,10 @@ double randomPause(std::mt19937& rng) {
     return 61;
 }
 
-std::string readWhole(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // --- the books -------------------------------------------------------------
 
 std::string sampleBook() {
-    return readWhole(std::filesystem::path(RTAF_BOOK_DIR) / "taftxt.dat");
+    return testing::sampleBookBytes();
 }
 
 // Cut in the middle of a line: the last line has no line end.
@@ -543,8 +529,8 @@ TEST_P(KeyFuzzTest, RandomKeysKeepTheReaderSound) {
     std::uint32_t index = 0;
     while (std::string(kBooks[index].name) != GetParam().name) ++index;
     const auto seed =
-        static_cast<std::uint32_t>(environmentNumber("RTAF_FUZZ_SEED", kDefaultSeed)) + index;
-    const long keys = environmentNumber("RTAF_FUZZ_KEYS", kDefaultKeysPerBook);
+        static_cast<std::uint32_t>(testing::fuzzSetting("RTAF_FUZZ_SEED", kDefaultSeed)) + index;
+    const long keys = testing::fuzzSetting("RTAF_FUZZ_KEYS", kDefaultKeysPerBook);
     fuzz(seed, keys);
 }
 

@@ -12,13 +12,12 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <random>
 #include <sstream>
 
 #include "book_builder.h"
+#include "fuzz_settings.h"
 #include "reader_fixture.h"
 #include "platform/key_codes.h"
 #include "platform/virtual_machine.h"
@@ -40,19 +39,6 @@ constexpr std::uint32_t kDefaultSeed = 20261213;
 // is repeated by a short stream.
 constexpr long kStepsPerRun = 120;
 constexpr int kTextStart = 19080;
-
-long environmentNumber(const char* name, long fallback) {
-    const char* text = std::getenv(name);
-    if (!text || !*text) return fallback;
-    char* end = nullptr;
-    const long value = std::strtol(text, &end, 10);
-    return end && *end == '\0' && value > 0 ? value : fallback;
-}
-
-std::string readWhole(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // --- the books -------------------------------------------------------------
 
@@ -95,7 +81,7 @@ BookLayout layout(int pages, int linesPerPage, int padding) {
 // and the first starts after the line end that opens the text.
 PagingBook sampleBook() {
     PagingBook b;
-    b.book.bytes = readWhole(std::filesystem::path(RTAF_BOOK_DIR) / "taftxt.dat");
+    b.book.bytes = testing::sampleBookBytes();
     const std::string& bytes = b.book.bytes;
     std::size_t at = bytes.find('\r', kTextStart - 1);
     while (at != std::string::npos && at + 1 < bytes.size()) {
@@ -370,8 +356,8 @@ protected:
 TEST_P(PagingFuzzTest, RandomPagingKeepsTheWindowWhole) {
     std::uint32_t index = 0;
     while (std::string(kBooks[index].name) != GetParam().name) ++index;
-    const auto seed = static_cast<std::uint32_t>(environmentNumber("RTAF_FUZZ_SEED", kDefaultSeed)) + index;
-    fuzz(seed, environmentNumber("RTAF_FUZZ_KEYS", kDefaultStepsPerBook));
+    const auto seed = static_cast<std::uint32_t>(testing::fuzzSetting("RTAF_FUZZ_SEED", kDefaultSeed)) + index;
+    fuzz(seed, testing::fuzzSetting("RTAF_FUZZ_KEYS", kDefaultStepsPerBook));
 }
 
 INSTANTIATE_TEST_SUITE_P(Books, PagingFuzzTest, ::testing::ValuesIn(kBooks),

@@ -19,43 +19,41 @@ namespace {
 // How far nextLine moves when the direction turns: from the line above the
 // window to the line below it, or back.
 int turnDistance(const Session& s) { return windowLines(s) + 1; }
+
+// Before drawing forward after moving back, nextLine jumps from above the
+// window to below it; false when the text block has no line there.
+bool turnForward(Session& s) {
+    if (!s.movingBack) return true;
+    const int turn = turnDistance(s);
+    if (s.lineCount - turn <= s.nextLine) return false;
+    s.nextLine = static_cast<std::int16_t>(s.nextLine + turn);
+    return true;
+}
+
+// The same the other way: from below the window to above it.
+bool turnBackward(Session& s) {
+    if (s.movingBack) return true;
+    const int turn = turnDistance(s);
+    if (s.nextLine <= turn) return false;
+    s.nextLine = static_cast<std::int16_t>(s.nextLine - turn);
+    return true;
+}
 }  // namespace
 
 void forwardStep(Session& s, int lines) {
-    const int turn = turnDistance(s);
-    if (s.movingBack) {
-        if (s.lineCount - turn > s.nextLine) {
-            s.nextLine = static_cast<std::int16_t>(s.nextLine + turn);
-        } else {
-            return;
-        }
-    }
+    if (!turnForward(s)) return;
     s.linesToDraw = static_cast<std::int16_t>(lines);
     showForward(s);
 }
 
 void backwardStep(Session& s, int lines) {
-    const int turn = turnDistance(s);
-    if (!s.movingBack) {
-        if (s.nextLine > turn) {
-            s.nextLine = static_cast<std::int16_t>(s.nextLine - turn);
-        } else {
-            return;
-        }
-    }
+    if (!turnBackward(s)) return;
     s.linesToDraw = static_cast<std::int16_t>(lines);
     showBackward(s);
 }
 
 void backwardPage(Session& s) {
-    const int turn = turnDistance(s);
-    if (!s.movingBack) {
-        if (s.nextLine > turn) {
-            s.nextLine = static_cast<std::int16_t>(s.nextLine - turn);
-        } else {
-            return;
-        }
-    }
+    if (!turnBackward(s)) return;
     if (s.nextLine > kLinesPerPage) {
         s.linesToDraw = kLinesPerPage;
     } else if (s.nextLine > s.windowBottom) {
@@ -70,15 +68,8 @@ void forwardPage(Session& s) {
     // End is never ignored at a block border: the block is read again so
     // that it holds the line below the window.
     reachLineBelowWindow(s);
-    const int turn = turnDistance(s);
-    if (s.movingBack) {
-        // With no line below the window the book's end is in view already.
-        if (s.lineCount - turn > s.nextLine) {
-            s.nextLine = static_cast<std::int16_t>(s.nextLine + turn);
-        } else {
-            return;
-        }
-    }
+    // With no line below the window the book's end is in view already.
+    if (!turnForward(s)) return;
     if (s.lineCount - kLinesPerPage > s.nextLine) {
         s.linesToDraw = kLinesPerPage;
     } else if (s.lineCount - s.windowBottom > s.nextLine) {
