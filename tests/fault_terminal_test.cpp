@@ -152,43 +152,64 @@ TEST_F(FaultTerminalTest, TerminationSignalsAtAnyMomentGiveTheTerminalBack) {
     }
 }
 
-// Storms of sizes, smaller than 80 x 25 and larger, with keys pressed while
-// the window is too small, while reading and inside the help: once the
-// window is 80 x 25 again the screen is exactly that of a run that had the
-// same keys and no resizes.
+// Storms of sizes, smaller than 80 x 24 and larger, while reading and inside
+// the help: keys typed while the window is too small are dropped, keys typed
+// while it is large enough act, and once the window is 80 x 25 again the
+// screen is exactly that of a run that had only the keys that act and no
+// resizes.
 TEST_F(FaultTerminalTest, ResizeStormsWhilePagingAndInADialogLoseNothing) {
     // The run without resizes.
     start("Reader");
     waitFor("Any key...");
     keys("x");
     waitFor("F1=HELP");
-    keys("PageDown PageDown PageDown");
+    keys("PageDown PageDown");
     const std::string reading = settled();
     keys("F1");
     waitFor("PgUp, PgDn or Esc");
     keys("PageDown");
     const std::string help = settled();
 
-    // The same keys, some of them sent while the window is too small.
+    // The same keys, sent while the window is large enough, and more keys
+    // sent while it is too small.
     start("Reader");
     waitFor("Any key...");
     keys("x");
     waitFor("F1=HELP");
     keys("PageDown");
-    auto storm = [&](const std::string& keyNames) {
-        int step = 0;
-        for (const char* size : {"-x 60 -y 20", "-x 120 -y 40", "-x 20 -y 5", "-x 79 -y 25",
-                                 "-x 80 -y 24", "-x 200 -y 60", "-x 80 -y 25"}) {
-            tmux(std::string("resize-window -t 0 ") + size);
-            if (++step == 3) keys(keyNames);
+    auto storm = [&](const std::string& acting, const std::string& dropped) {
+        struct Step {
+            const char* size;
+            const char* keyNames;  // sent once the reader has taken the size
+            const char* shown;     // what shows then
+        };
+        const Step steps[] = {
+            {"-x 60 -y 20", nullptr, nullptr},
+            {"-x 120 -y 40", nullptr, nullptr},
+            {"-x 20 -y 5", dropped.c_str(), "RTAF needs 80 x 24"},
+            {"-x 79 -y 25", nullptr, nullptr},
+            {"-x 80 -y 24", nullptr, nullptr},
+            {"-x 200 -y 60", acting.c_str(), nullptr},
+            {"-x 80 -y 25", nullptr, nullptr},
+        };
+        for (const Step& step : steps) {
+            tmux(std::string("resize-window -t 0 ") + step.size);
+            if (step.keyNames != nullptr) {
+                if (step.shown != nullptr) {
+                    waitFor(step.shown);
+                } else {
+                    waitGone("RTAF needs");
+                }
+                keys(step.keyNames);
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(40));
         }
     };
-    storm("PageDown PageDown");
+    storm("PageDown", "PageDown PageDown");
     EXPECT_EQ(settled(), reading);
     keys("F1");
     waitFor("PgUp, PgDn or Esc");
-    storm("PageDown");
+    storm("PageDown", "PageDown Escape");
     EXPECT_EQ(settled(), help);
     keys("Escape");
     waitGone("PgUp, PgDn or Esc");

@@ -12,7 +12,9 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "tmux_fixture.h"
 
@@ -166,6 +168,83 @@ TEST_F(TerminalTest, CommandLineHelpStaysReadableAfterTheEnd) {
     EXPECT_NE(shown.find("COMMAND LINE ARGUMENTS"), std::string::npos);
 }
 
+
+// The terminal's rows as the screen showed them.
+std::vector<std::string> rowsOf(const std::string& shown) {
+    std::vector<std::string> rows;
+    std::istringstream in(shown);
+    for (std::string row; std::getline(in, row);) rows.push_back(row);
+    return rows;
+}
+
+// 80 x 24, the usual size of a new terminal: the key legend is left out
+// while it is shown, the header while the legend is hidden and the bottom
+// row holds the text, the prompts and the messages.
+TEST_F(TerminalTest, ATerminalOf80x24ShowsEveryRowTheReaderNeeds) {
+    terminalRows = 24;
+    start("NS");
+    waitFor("Any key...");
+    keys("M-m");  // hidden before the name prompt, which then takes row 25
+    keys("x");
+    waitFor("Please enter your name");
+    keys("Tester Enter");
+    std::string shown = waitFor("Tobias Wren");
+    std::vector<std::string> rows = rowsOf(shown);
+    ASSERT_EQ(rows.size(), 24u) << shown;
+    EXPECT_EQ(rows.front().find("THE AMBER FOLIO"), std::string::npos) << shown;
+    const std::string bottomLine = rows.back();
+    EXPECT_NE(bottomLine.find_first_not_of(' '), std::string::npos) << shown;
+    keys("a");
+    shown = waitFor("Can't use ` a ' key.");
+    EXPECT_EQ(rowsOf(shown).back().find("Can't use"), 4u) << shown;
+    EXPECT_EQ(rowsOf(waitFor(bottomLine)).back(), bottomLine);
+
+    // The legend shown again: the header is back on top, the legend is the
+    // row left out.
+    keys("M-m");
+    shown = waitFor("THE AMBER FOLIO");
+    rows = rowsOf(shown);
+    EXPECT_NE(rows.front().find("THE AMBER FOLIO"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("F1=HELP"), std::string::npos) << shown;
+    keys("q");
+    waitFor("book mark and exit, Yes/No?");
+    keys("y");
+    EXPECT_EQ(waitForExit(), "0");
+    EXPECT_EQ(folder.read("TAFINI.DAT").substr(0, 10), "Tester    ");
+}
+
+// Smaller than 80 x 24 the reader shows a notice, and keys typed meanwhile
+// would act unseen: they are dropped until the terminal is large enough.
+TEST_F(TerminalTest, ATooSmallTerminalShowsANoticeAndDropsKeys) {
+    terminalRows = 24;
+    start("Reader");
+    waitFor("Any key...");
+    keys("x");
+    const std::string shown = waitFor("THE AMBER FOLIO");
+    const std::string reading = shown.substr(shown.find('\n') + 1);  // the clock may move
+    struct Case {
+        const char* size;
+        const char* notice;
+    } cases[] = {
+        {"-x 80 -y 23", "RTAF needs a terminal of 80 x 24 (now 80 x 23)"},
+        {"-x 79 -y 24", "RTAF needs a terminal of 80 x 24 (now 79 x 24)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        tmux(std::string("resize-window -t 0 ") + c.size);
+        waitFor(c.notice);
+        keys("q Down PageDown");
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        tmux("resize-window -t 0 -x 80 -y 24");
+        waitGone("RTAF needs");
+        const std::string again = waitFor("THE AMBER FOLIO");
+        EXPECT_EQ(again.substr(again.find('\n') + 1), reading);
+    }
+    keys("q");
+    waitFor("book mark and exit, Yes/No?");
+    keys("y");
+    EXPECT_EQ(waitForExit(), "0");
+}
 
 TEST_F(TerminalTest, ToolsMenuGoToAPhraseLandsOnIt) {
     start("Reader");

@@ -41,7 +41,7 @@ void TmuxTest::SetUp() {
 
 void TmuxTest::openRun(const std::string& command) {
     socket = baseSocket_ + "-" + std::to_string(++runs_);
-    runShell("tmux -L " + socket + " new-session -d -x 80 -y 25 " +
+    runShell("tmux -L " + socket + " new-session -d -x 80 -y " + std::to_string(terminalRows) + " " +
              shellQuoted("cd " + shellQuoted(folder.path().string()) + " && " + command));
 }
 

@@ -1,5 +1,6 @@
 // The real program in a real terminal: each run of the reader gets a tmux
-// server of its own, 80 x 25, in a scratch folder holding the sample book.
+// server of its own, 80 x 25 unless a test asks for other rows, in a scratch
+// folder holding the sample book.
 // Keys go in with send-keys and the screen comes back with capture-pane;
 // every wait is for a screen or a file the run leaves.
 #pragma once
@@ -44,6 +45,7 @@ protected:
 
     ScratchFolder folder;
     std::string socket;
+    int terminalRows = 25;  // the height of the next run's terminal, 80 columns wide
 
 private:
     std::string baseSocket_;

@@ -25,6 +25,7 @@
 
 #include "platform/cp437.h"
 #include "platform/key_decoder.h"
+#include "platform/short_terminal.h"
 #include "platform/terminal_controls.h"
 #include "platform/terminal_main_screen.h"
 #include "platform/terminal_presenter.h"
@@ -255,6 +256,11 @@ struct TerminalMachine::Terminal {
     int shownCursorRow = 0;
     int shownCursorCol = 0;
     bool shownCursorVisible = false;
+    int shownFirstRow = 1;
+    // The row of the text screen a terminal of 24 rows left out last; the
+    // layout stays while that row is blank (see short_terminal.h).
+    int leftOut = kRows;
+    double lastRefusal = -1e9;  // when a key typed under the size notice last rang the bell
 
     Clock::time_point start = Clock::now();
     double lastToneEnd = -1e9;
@@ -296,9 +302,12 @@ struct TerminalMachine::Terminal {
     void readSize();
 
     void present(const TextScreen& screen, bool force, double limit = -1);
-    void wantCells(const TextScreen& screen, int rows, int cols);
+    int firstShownRow(const TextScreen& screen) const;
+    bool showsScreen(const TextScreen& screen, int firstRow) const;
+    void refuseUnseenKey();
+    void wantCells(const TextScreen& screen, int firstRow, int rows, int cols);
     void wantNotice(int rows, int cols);
-    static bool fitsIn(const TextScreen& screen, int rows, int cols);
+    static bool fitsIn(const TextScreen& screen, int firstRow, int rows, int cols);
     bool send(const std::string& bytes, double limit = -1);
     bool waitWritable(int fd, double limit);
     void takeNewSize(const TextScreen& screen);
@@ -661,20 +670,43 @@ void TerminalMachine::Terminal::findExtraKeys() {
 
 // --- presenting the text screen --------------------------------------------
 
-bool TerminalMachine::Terminal::fitsIn(const TextScreen& textScreen, int rows, int cols) {
+// The text screen's row shown on the terminal's top row: 2 when a terminal
+// one row short leaves the header out, else 1.
+int TerminalMachine::Terminal::firstShownRow(const TextScreen& textScreen) const {
+    if (termRows != kShortTerminalRows) return 1;
+    return leftOutRow(textScreen, leftOut) == 1 ? 2 : 1;
+}
+
+// Whether the terminal shows the text screen rather than the size notice:
+// from 80 x 24 up it always does; a smaller one only while nothing is
+// written where it cannot show it (the 40-column questions of the start).
+bool TerminalMachine::Terminal::showsScreen(const TextScreen& textScreen, int firstRow) const {
+    return (termRows >= kShortTerminalRows && termCols >= kCols) || fitsIn(textScreen, firstRow, termRows, termCols);
+}
+
+// A key typed while the size notice shows would act on a screen nobody
+// sees: it is dropped, with the bell (once for a run of keys).
+void TerminalMachine::Terminal::refuseUnseenKey() {
+    const double now = secondsBetween(start, Clock::now());
+    if (now - lastRefusal > kAlertGapSeconds) send(bell);
+    lastRefusal = now;
+}
+
+bool TerminalMachine::Terminal::fitsIn(const TextScreen& textScreen, int firstRow, int rows, int cols) {
     for (int r = 1; r <= kRows; ++r) {
         for (int c = 1; c <= kCols; ++c) {
-            if ((r > rows || c > cols) && !isBlankGlyph(textScreen.at(r, c).ch)) return false;
+            if ((r < firstRow || r >= firstRow + rows || c > cols) && !isBlankGlyph(textScreen.at(r, c).ch))
+                return false;
         }
     }
     return true;
 }
 
-// The looks the terminal should show: the text screen at the top left, the
-// rest of a larger terminal blank in its own colours. A row of the text
-// screen that was there before, in its place or one row up or down (the
-// window scrolled), keeps the looks made for it then.
-void TerminalMachine::Terminal::wantCells(const TextScreen& textScreen, int rows, int cols) {
+// The looks the terminal should show: the text screen from row `firstRow`
+// at the top left, the rest of a larger terminal blank in its own colours. A
+// row of the text screen that was there before, in its place or one row up
+// or down (the window scrolled), keeps the looks made for it then.
+void TerminalMachine::Terminal::wantCells(const TextScreen& textScreen, int firstRow, int rows, int cols) {
     static_assert(sizeof(Row) == kCols * 2, "rows of cells are compared as bytes");
     const auto size = static_cast<std::size_t>(rows * cols);
     if (!wantedCells || wanted[0].looks.size() != size) {
@@ -687,10 +719,10 @@ void TerminalMachine::Terminal::wantCells(const TextScreen& textScreen, int rows
     const Wanted& last = wanted[static_cast<std::size_t>(current)];
     current = 1 - current;
     Wanted& next = wanted[static_cast<std::size_t>(current)];
-    const int visibleRows = std::min(rows, kRows);
+    const int visibleRows = std::min(rows, kRows - firstRow + 1);
     const int visibleCols = std::min(cols, kCols);
     for (int r = 0; r < visibleRows; ++r) {
-        const Cell* row = &textScreen.at(r + 1, 1);  // a row's cells lie side by side
+        const Cell* row = &textScreen.at(r + firstRow, 1);  // a row's cells lie side by side
         Look* out = next.looks.data() + static_cast<std::ptrdiff_t>(r) * cols;
         std::memcpy(next.rows[static_cast<std::size_t>(r)].data(), row, sizeof(Row));
         next.known[static_cast<std::size_t>(r)] = true;
@@ -724,9 +756,9 @@ void TerminalMachine::Terminal::wantNotice(int rows, int cols) {
     std::vector<Look>& looks = wanted[static_cast<std::size_t>(current)].looks;
     looks.assign(static_cast<std::size_t>(rows * cols), Look{});
     wantedCells = false;
-    std::string text = "RTAF needs a terminal of 80 x 25 (now " + std::to_string(cols) + " x " +
+    std::string text = "RTAF needs a terminal of 80 x 24 (now " + std::to_string(cols) + " x " +
                        std::to_string(rows) + ")";
-    if (static_cast<int>(text.size()) > cols) text = "RTAF needs 80 x 25";
+    if (static_cast<int>(text.size()) > cols) text = "RTAF needs 80 x 24";
     const int length = std::min(static_cast<int>(text.size()), cols);
     const int row = rows / 2;
     const int col = std::max(0, (cols - length) / 2);
@@ -799,20 +831,27 @@ void TerminalMachine::Terminal::present(const TextScreen& textScreen, bool force
     const int cursorCol =
         std::min(textScreen.cursorCol(), kCols);  // parked past the edge: show at 80
     const bool cursorVisible = textScreen.cursorVisible();
+    const int firstRow = firstShownRow(textScreen);
     if (!force && presented && textScreen.version() == shownVersion && rows == shownRows &&
         cols == shownCols && cursorRow == shownCursorRow && cursorCol == shownCursorCol &&
-        cursorVisible == shownCursorVisible) {
+        cursorVisible == shownCursorVisible && firstRow == shownFirstRow) {
         return;
     }
     if (rows <= 0 || cols <= 0) return;
+    if (rows == kShortTerminalRows) {
+        leftOut = firstRow == 1 ? kRows : 1;
+    } else {
+        leftOut = kRows;  // a terminal made one row short again starts from the usual layout
+    }
+    const int shownCursorLine = cursorRow - firstRow + 1;  // the cursor's row on the terminal
     bool showCursor = false;
-    if ((rows >= kRows && cols >= kCols) || fitsIn(textScreen, rows, cols)) {
-        wantCells(textScreen, rows, cols);
-        showCursor = cursorVisible && cursorRow <= rows && cursorCol <= cols;
+    if (showsScreen(textScreen, firstRow)) {
+        wantCells(textScreen, firstRow, rows, cols);
+        showCursor = cursorVisible && shownCursorLine >= 1 && shownCursorLine <= rows && cursorCol <= cols;
     } else {
         wantNotice(rows, cols);
     }
-    if (!send(presenter->update(rows, cols, wanted[static_cast<std::size_t>(current)].looks, cursorRow - 1,
+    if (!send(presenter->update(rows, cols, wanted[static_cast<std::size_t>(current)].looks, shownCursorLine - 1,
                                 cursorCol - 1, showCursor),
               limit)) {
         return;
@@ -824,6 +863,7 @@ void TerminalMachine::Terminal::present(const TextScreen& textScreen, bool force
     shownCursorRow = cursorRow;
     shownCursorCol = cursorCol;
     shownCursorVisible = cursorVisible;
+    shownFirstRow = firstRow;
 }
 
 // --- keys -----------------------------------------------------------------
@@ -967,7 +1007,11 @@ std::optional<KeyStroke> TerminalMachine::waitKeyStroke(double seconds) {
         if (gStopRequested != 0) t.suspend(screen_);
         if (gWindowChanged != 0) t.takeNewSize(screen_);
         bool gotInput = false;
-        if (auto stroke = t.readKey(screen_, gotInput)) return stroke;
+        if (auto stroke = t.readKey(screen_, gotInput)) {
+            if (t.showsScreen(screen_, t.firstShownRow(screen_))) return stroke;
+            t.refuseUnseenKey();
+            continue;
+        }
         if (gotInput) {
             deadReads = 0;
             continue;
@@ -975,7 +1019,10 @@ std::optional<KeyStroke> TerminalMachine::waitKeyStroke(double seconds) {
         if (t.decoder.pending()) {
             // An Esc (or the start of a key sequence) with nothing after it.
             if (t.waitForInput(kEscGraceSeconds) == 0) {
-                if (auto stroke = t.decoder.flush()) return stroke;
+                if (auto stroke = t.decoder.flush()) {
+                    if (t.showsScreen(screen_, t.firstShownRow(screen_))) return stroke;
+                    t.refuseUnseenKey();
+                }
             }
             continue;
         }

@@ -9,9 +9,12 @@
 // ahead reach the terminal as one update), and only what changed is sent, by
 // the presenter of terminal_presenter.h in the terminal's own control
 // strings; curses sets the terminal up and decodes its keys. A terminal
-// larger than 80 x 25 shows the screen at its top left; a smaller one shows
-// it clipped as long as everything written fits (the 40-column questions of
-// the start), otherwise a short notice until it is made large enough.
+// larger than 80 x 25 shows the screen at its top left; one of 24 rows
+// leaves out the one row of the 25 the screen needs least
+// (short_terminal.h); a smaller one shows it clipped as long as everything
+// written fits (the 40-column questions of the start), otherwise a short
+// notice until it is made large enough. Keys typed while the notice shows
+// are dropped with the bell: they would act on a screen nobody sees.
 //
 // Ending: SIGTERM, SIGHUP, SIGINT and SIGQUIT only note the signal; the next
 // waitKeyStroke throws TerminalSignal (once per signal received), so the
