@@ -198,6 +198,15 @@ TEST_F(TerminalTest, ATerminalOf80x24ShowsEveryRowTheReaderNeeds) {
     shown = waitFor("Can't use ` a ' key.");
     EXPECT_EQ(rowsOf(shown).back().find("Can't use"), 4u) << shown;
     EXPECT_EQ(rowsOf(waitFor(bottomLine)).back(), bottomLine);
+    // The cursor moves up with the rows: it stands in the go-to field.
+    keys("F2");
+    waitFor("TOOLS MENU");
+    keys("3");
+    shown = waitFor("Please type Chapter Number");
+    EXPECT_NE(rowsOf(shown)[11].find("Please type Chapter Number"), std::string::npos) << shown;
+    EXPECT_EQ(tmux("display-message -p -t 0 '#{cursor_y} #{cursor_x} #{cursor_flag}'"), "11 52 1\n");
+    keys("Escape");
+    waitGone("Please type Chapter Number");
 
     // The legend shown again: the header is back on top, the legend is the
     // row left out.
