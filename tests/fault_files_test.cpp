@@ -282,7 +282,8 @@ TEST_F(FaultFilesTest, BookmarksOfAReadOnlyBookFolderLiveInTheStateFolder) {
             continue;
         }
         EXPECT_EQ(end->status, 0) << end->message;
-        ASSERT_EQ(std::filesystem::file_size(c.file), static_cast<std::uintmax_t>(kBookmarkRecordSize));
+        ASSERT_TRUE(std::filesystem::exists(c.file));
+        EXPECT_EQ(std::filesystem::file_size(c.file), static_cast<std::uintmax_t>(kBookmarkRecordSize));
         if (!c.writable) {
             EXPECT_FALSE(std::filesystem::exists(folder / kBookmarkFileName));
             EXPECT_EQ(std::filesystem::status(c.file.parent_path()).permissions(),
