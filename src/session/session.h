@@ -29,7 +29,6 @@ struct CommandKey {
 
 class Session : public SessionState {
 public:
-    // `workFolder` empty: the data folder.
     Session(Machine& machine, std::filesystem::path dataFolder, std::filesystem::path workFolder = {});
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
@@ -39,8 +38,9 @@ public:
     // Where the data files are looked for and, when it may be written, the
     // bookmark file is kept.
     std::filesystem::path dataFolder;
-    // Where a file name the reader types is taken from: the program's current
-    // folder, which need not be the data folder.
+    // Where a relative file name the reader types is taken from: the
+    // program's current folder (main passes "."), which need not be the data
+    // folder; the data folder when none is given.
     std::filesystem::path workFolder;
     // Whether the data folder may be written; asked of the file system when
     // not set. Tests set it, as permissions do not bind a test run as root.
