@@ -31,7 +31,8 @@ bool setAndNotEmpty(const char* name) {
 
 int main(int argc, char** argv) {
     using namespace rtaf;
-    const ProgramArguments arguments = parseProgramArguments(std::vector<std::string>(argv + 1, argv + argc));
+    const ProgramArguments arguments =
+        parseProgramArguments(std::vector<std::string>(argv + 1, argv + argc));
     if (!arguments.error.empty()) {
         std::fprintf(stderr, "%s\n", arguments.error.c_str());
         return kUsageStatus;
@@ -58,24 +59,26 @@ int main(int argc, char** argv) {
 
     // The machine sees only the reader's words, as if they were all it was given.
     std::vector<char*> words{argv[0]};
-    for (const std::string& word : arguments.words) words.push_back(const_cast<char*>(word.c_str()));
+    for (const std::string& word : arguments.words)
+        words.push_back(const_cast<char*>(word.c_str()));
     words.push_back(nullptr);
     const int wordCount = static_cast<int>(words.size()) - 1;
     std::string tail;
     for (const std::string& word : arguments.words) tail += word + " ";
     bool printing = false;
-    for (const std::string& word : commandTailWords(tail)) printing = printing || word == "DOPRNTAF";
+    for (const std::string& word : commandTailWords(tail))
+        printing = printing || word == "DOPRNTAF";
     // Printing the book needs no terminal: in a pipe or a job of its own it
     // runs headless, and its messages go to standard error.
     const bool headless = printing && (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO));
 
     std::unique_ptr<TerminalMachine> terminal;
-    std::unique_ptr<HeadlessMachine> quiet;
+    std::unique_ptr<HeadlessMachine> headlessMachine;
     Machine* machine = nullptr;
     try {
         if (headless) {
-            quiet = std::make_unique<HeadlessMachine>(wordCount, words.data());
-            machine = quiet.get();
+            headlessMachine = std::make_unique<HeadlessMachine>(wordCount, words.data());
+            machine = headlessMachine.get();
         } else {
             // Mouse reporting is passed here as TerminalSettings{.mouse = mouse}.
             terminal = std::make_unique<TerminalMachine>(wordCount, words.data());

@@ -31,9 +31,11 @@ class NoTerminalTest : public ::testing::Test {
     // Runs `program` in `directory` with standard input /dev/null, standard
     // output a pipe and exactly the environment given.
     // `meanwhile` is given the program's process id before its output is read.
-    Outcome run(const std::vector<std::string>& arguments, std::vector<std::string> environment = {},
-            const std::filesystem::path& directory = {}, const std::string& program = RTAF_BINARY,
-            const std::function<void(pid_t)>& meanwhile = {}) {
+    Outcome run(const std::vector<std::string>& arguments,
+                std::vector<std::string> environment = {},
+                const std::filesystem::path& directory = {},
+                const std::string& program = RTAF_BINARY,
+                const std::function<void(pid_t)>& meanwhile = {}) {
         const std::filesystem::path where = directory.empty() ? folder.path() : directory;
         const std::string errors = (folder / "stderr").string();
         int out[2];
@@ -61,7 +63,8 @@ class NoTerminalTest : public ::testing::Test {
         if (meanwhile) meanwhile(pid);
         Outcome result;
         char buffer[4096];
-        for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;) result.out.append(buffer, static_cast<std::size_t>(n));
+        for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;)
+            result.out.append(buffer, static_cast<std::size_t>(n));
         ::close(out[0]);
         int status = 0;
         waitpid(pid, &status, 0);
@@ -87,7 +90,8 @@ TEST_F(NoTerminalTest, HelpAndVersionAnswerOnStandardOutput) {
         std::string firstLine;
     } cases[] = {
         {{"--help"}, "Usage: RTAF [--book DIR] [--no-mouse] [MONO] [NS] [DOPRNTAF] [NAME]"},
-        {{"MONO", "--help", "-z"}, "Usage: RTAF [--book DIR] [--no-mouse] [MONO] [NS] [DOPRNTAF] [NAME]"},
+        {{"MONO", "--help", "-z"},
+         "Usage: RTAF [--book DIR] [--no-mouse] [MONO] [NS] [DOPRNTAF] [NAME]"},
         {{"--version"}, "RTAF " RTAF_VERSION},
     };
     for (const auto& c : cases) {
@@ -137,7 +141,8 @@ TEST_F(NoTerminalTest, PrintingTheBookNeedsNoTerminal) {
     r = run({"DOPRNTAF"}, {"RTAF_PRINTER=" + (folder / "missing" / "out.prn").string()});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
-    EXPECT_NE(r.err.find("RTAF: cannot print: cannot open the printer"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("RTAF: cannot print: cannot open the printer"), std::string::npos)
+        << r.err;
 
     // Without the print word, a run still needs a terminal and says so.
     r = run({"Reader"}, {"RTAF_PRINTER=" + printer});
@@ -161,8 +166,9 @@ TEST_F(NoTerminalTest, APrinterThatStopsTakingLinesStillEndsOnASignal) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
         while (!endedInTime && std::chrono::steady_clock::now() < deadline) {
             siginfo_t info{};
-            endedInTime = waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
-                          info.si_pid == pid;
+            endedInTime =
+                waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+                info.si_pid == pid;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         if (!endedInTime) kill(pid, SIGKILL);
@@ -197,17 +203,56 @@ TEST_F(NoTerminalTest, TheBookIsFoundFromTheOptionTheEnvironmentHereOrTheInstall
         std::string printed;  // the book printed; empty: an error that names `named`
         std::string named;
     } cases[] = {
-        {"--book", {"--book", other.string(), "DOPRNTAF"}, {printer}, here, RTAF_BINARY, "other", ""},
-        {"--book=", {"DOPRNTAF", "--book=" + other.string()}, {printer}, here, RTAF_BINARY, "other", ""},
-        {"RTAF_BOOK", {"DOPRNTAF"}, {printer, "RTAF_BOOK=" + other.string()}, here, RTAF_BINARY, "other", ""},
-        {"--book before RTAF_BOOK", {"--book", here.string(), "DOPRNTAF"},
-         {printer, "RTAF_BOOK=" + other.string()}, empty, RTAF_BINARY, "here", ""},
-        {"the current folder", {"DOPRNTAF"}, {printer, "RTAF_BOOK="}, here, RTAF_BINARY, "here", ""},
+        {"--book",
+         {"--book", other.string(), "DOPRNTAF"},
+         {printer},
+         here,
+         RTAF_BINARY,
+         "other",
+         ""},
+        {"--book=",
+         {"DOPRNTAF", "--book=" + other.string()},
+         {printer},
+         here,
+         RTAF_BINARY,
+         "other",
+         ""},
+        {"RTAF_BOOK",
+         {"DOPRNTAF"},
+         {printer, "RTAF_BOOK=" + other.string()},
+         here,
+         RTAF_BINARY,
+         "other",
+         ""},
+        {"--book before RTAF_BOOK",
+         {"--book", here.string(), "DOPRNTAF"},
+         {printer, "RTAF_BOOK=" + other.string()},
+         empty,
+         RTAF_BINARY,
+         "here",
+         ""},
+        {"the current folder",
+         {"DOPRNTAF"},
+         {printer, "RTAF_BOOK="},
+         here,
+         RTAF_BINARY,
+         "here",
+         ""},
         {"the installation", {"DOPRNTAF"}, {printer}, empty, (bin / "RTAF").string(), "other", ""},
-        {"--book without the book", {"--book", empty.string(), "DOPRNTAF"}, {printer}, here, RTAF_BINARY, "",
+        {"--book without the book",
+         {"--book", empty.string(), "DOPRNTAF"},
+         {printer},
+         here,
+         RTAF_BINARY,
+         "",
          empty.string() + " (--book)"},
-        {"RTAF_BOOK without the book", {"DOPRNTAF"}, {printer, "RTAF_BOOK=" + empty.string()}, here,
-         RTAF_BINARY, "", empty.string() + " (RTAF_BOOK)"},
+        {"RTAF_BOOK without the book",
+         {"DOPRNTAF"},
+         {printer, "RTAF_BOOK=" + empty.string()},
+         here,
+         RTAF_BINARY,
+         "",
+         empty.string() + " (RTAF_BOOK)"},
         {"nowhere", {"DOPRNTAF"}, {printer}, empty, RTAF_BINARY, "", ". (the current folder)"},
     };
     for (const Case& c : cases) {

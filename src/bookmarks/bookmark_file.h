@@ -1,8 +1,8 @@
 // The bookmark file: one fixed-length record of 36 bytes per reader, kept in
 // TAFINI.DAT in the data folder, or, when the reader may not write there (an
-// installed book), in the reader's state folder. A record holds, as blank-padded text, the
-// reader's name (10), chapter (6), page (6), line (7) and reading position
-// (7; stored 240 bytes before the real position).
+// installed book), in the reader's state folder. A record holds, as
+// blank-padded text, the reader's name (10), chapter (6), page (6), line (7)
+// and reading position (7; stored 240 bytes before the real position).
 #pragma once
 
 #include <cstdint>

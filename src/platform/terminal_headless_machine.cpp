@@ -57,7 +57,8 @@ HeadlessMachine::HeadlessMachine(int argc, char** argv) {
 
 HeadlessMachine::~HeadlessMachine() {
     sigprocmask(SIG_SETMASK, &savedMask_, nullptr);
-    for (std::size_t i = 0; i < kSignals.size(); ++i) sigaction(kSignals[i], &savedActions_[i], nullptr);
+    for (std::size_t i = 0; i < kSignals.size(); ++i)
+        sigaction(kSignals[i], &savedActions_[i], nullptr);
 }
 
 double HeadlessMachine::timeOfDay() {
@@ -84,7 +85,8 @@ void HeadlessMachine::wait(int fd, double seconds) {
     const timespec timeout = timespecOf(std::max(seconds, 0.0));
     pollfd output{fd, POLLOUT, 0};
     if (gEndSignal == 0)
-        ppoll(fd >= 0 ? &output : nullptr, fd >= 0 ? 1 : 0, seconds >= 0 ? &timeout : nullptr, &waitMask_);
+        ppoll(fd >= 0 ? &output : nullptr, fd >= 0 ? 1 : 0, seconds >= 0 ? &timeout : nullptr,
+              &waitMask_);
     if (gEndSignal != 0) {
         const int sig = gEndSignal;
         gEndSignal = 0;
@@ -94,12 +96,14 @@ void HeadlessMachine::wait(int fd, double seconds) {
 
 std::unique_ptr<PrinterJob> HeadlessMachine::openPrinter(std::string& error) {
     const char* target = std::getenv("RTAF_PRINTER");
-    return openTerminalPrinter(target ? target : "", error, [this](int fd, double seconds) { wait(fd, seconds); });
+    return openTerminalPrinter(target ? target : "", error,
+                               [this](int fd, double seconds) { wait(fd, seconds); });
 }
 
 std::vector<std::string> HeadlessMachine::environment() {
     std::vector<std::string> entries;
-    for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) entries.emplace_back(*entry);
+    for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry)
+        entries.emplace_back(*entry);
     return entries;
 }
 

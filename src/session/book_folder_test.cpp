@@ -38,25 +38,34 @@ TEST(BookFolderTest, TheFirstFolderNamedOrFoundIsTakenAndAFolderNamedOnPurposeMu
         {"then RTAF_BOOK", {}, b, cwd, {a}, b, {}},
         {"then the current folder", {}, {}, cwd, {a}, cwd, {}},
         {"then the installed folders in order", {}, {}, empty, {missing, textOnly, b, a}, b, {}},
-        {"--book without the book", textOnly, b, cwd, {a}, {},
-         {textOnly.string() + " (--book)"}},
+        {"--book without the book", textOnly, b, cwd, {a}, {}, {textOnly.string() + " (--book)"}},
         {"--book that does not exist", missing, {}, cwd, {a}, {}, {missing.string() + " (--book)"}},
         {"RTAF_BOOK without the book", {}, empty, cwd, {a}, {}, {empty.string() + " (RTAF_BOOK)"}},
         {"a title that is a folder", scratch / "title-is-a-folder", {}, cwd, {}, {}, {"(--book)"}},
-        {"nowhere", {}, {}, empty, {missing, textOnly}, {},
-         {empty.string() + " (the current folder)", missing.string(), textOnly.string(), "--book DIR"}},
+        {"nowhere",
+         {},
+         {},
+         empty,
+         {missing, textOnly},
+         {},
+         {empty.string() + " (the current folder)", missing.string(), textOnly.string(),
+          "--book DIR"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const BookFolderChoice choice = chooseBookFolder({c.option, c.environment, c.current, c.installed});
+        const BookFolderChoice choice =
+            chooseBookFolder({c.option, c.environment, c.current, c.installed});
         EXPECT_EQ(choice.folder, c.chosen);
         if (c.chosen) {
             EXPECT_EQ(choice.error, "");
             continue;
         }
-        EXPECT_EQ(choice.error.rfind("RTAF: cannot find the book (taftitle.ovl and taftxt.dat) in: ", 0), 0u)
+        EXPECT_EQ(
+            choice.error.rfind("RTAF: cannot find the book (taftitle.ovl and taftxt.dat) in: ", 0),
+            0u)
             << choice.error;
-        for (const auto& part : c.named) EXPECT_NE(choice.error.find(part), std::string::npos) << choice.error;
+        for (const auto& part : c.named)
+            EXPECT_NE(choice.error.find(part), std::string::npos) << choice.error;
         // Only the folders actually looked at are named.
         if (c.option || c.environment) {
             EXPECT_EQ(choice.error.find(c.current.string()), std::string::npos);

@@ -66,10 +66,12 @@ TEST(CommandLineTest, UsageNamesEveryOptionAndFitsTheTerminal) {
     const std::string text = usageText();
     std::istringstream lines(text);
     for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 79u) << line;
-    for (const char* word : {"MONO", "NS", "DOPRNTAF", "/?", "NAME", "--book", "--no-mouse", "--help",
-                             "--version", "TAF", "NO_COLOR", "RTAF_BOOK", "RTAF_NO_MOUSE", "RTAF_PRINTER",
-                             "XDG_STATE_HOME", "TERM", "taftxt.dat", "taftitle.ovl", "tafhelp.txt",
-                             "tafinfo.txt", "TAFINI.DAT", "Exit status"}) {
+    for (const char* word :
+         {"MONO",       "NS",         "DOPRNTAF",      "/?",           "NAME",
+          "--book",     "--no-mouse", "--help",        "--version",    "TAF",
+          "NO_COLOR",   "RTAF_BOOK",  "RTAF_NO_MOUSE", "RTAF_PRINTER", "XDG_STATE_HOME",
+          "TERM",       "taftxt.dat", "taftitle.ovl",  "tafhelp.txt",  "tafinfo.txt",
+          "TAFINI.DAT", "Exit status"}) {
         EXPECT_NE(text.find(word), std::string::npos) << word;
     }
 }

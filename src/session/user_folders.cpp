@@ -4,7 +4,8 @@ namespace rtaf {
 
 namespace {
 
-std::optional<std::filesystem::path> absoluteFolder(const Environment& environment, const std::string& name) {
+std::optional<std::filesystem::path> absoluteFolder(const Environment& environment,
+                                                    const std::string& name) {
     const auto value = environmentValue(environment, name);
     if (!value || value->empty() || (*value)[0] != '/') return std::nullopt;
     return std::filesystem::path(*value);
@@ -12,9 +13,11 @@ std::optional<std::filesystem::path> absoluteFolder(const Environment& environme
 
 }  // namespace
 
-std::optional<std::string> environmentValue(const Environment& environment, const std::string& name) {
+std::optional<std::string> environmentValue(const Environment& environment,
+                                            const std::string& name) {
     for (const std::string& entry : environment) {
-        if (entry.size() > name.size() && entry[name.size()] == '=' && entry.compare(0, name.size(), name) == 0)
+        if (entry.size() > name.size() && entry[name.size()] == '=' &&
+            entry.compare(0, name.size(), name) == 0)
             return entry.substr(name.size() + 1);
     }
     return std::nullopt;

@@ -15,7 +15,8 @@ namespace rtaf {
 using Environment = std::vector<std::string>;
 
 // The value of the first entry named `name`, when there is one.
-std::optional<std::string> environmentValue(const Environment& environment, const std::string& name);
+std::optional<std::string> environmentValue(const Environment& environment,
+                                            const std::string& name);
 
 std::optional<std::filesystem::path> homeFolder(const Environment& environment);
 
