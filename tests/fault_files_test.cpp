@@ -233,5 +233,73 @@ TEST_F(FaultFilesTest, AFullDiskWhileSavingKeepsEveryRecord) {
     EXPECT_EQ(folder.read(kBookmarkFileName), kRecords);
 }
 
+// A book folder the reader may not write to (an installed book): the
+// bookmarks go to the reader's state folder, made private by the first save,
+// and are found there at the next start. Permissions do not bind root, so
+// the folder is declared read-only through the session.
+TEST_F(FaultFilesTest, BookmarksOfAReadOnlyBookFolderLiveInTheStateFolder) {
+    const testing::ScratchFolder user;
+    user.write("a-file", "");
+    const std::string home = "HOME=" + (user / "home").string();
+    const struct Case {
+        const char* name;
+        bool writable;
+        std::vector<std::string> environment;
+        std::filesystem::path file;  // where the bookmark is kept; empty: the save fails
+        std::string failure;
+    } cases[] = {
+        {"XDG_STATE_HOME", false, {home, "XDG_STATE_HOME=" + (user / "state").string()},
+         user / "state" / "rtaf" / kBookmarkFileName, ""},
+        {"HOME", false, {home}, user / "home" / ".local" / "state" / "rtaf" / kBookmarkFileName, ""},
+        {"a relative XDG_STATE_HOME", false, {"XDG_STATE_HOME=state", home},
+         user / "home" / ".local" / "state" / "rtaf" / kBookmarkFileName, ""},
+        {"a writable book folder", true, {home, "XDG_STATE_HOME=" + (user / "state").string()},
+         folder / kBookmarkFileName, ""},
+        {"neither", false, {}, {}, "neither XDG_STATE_HOME nor HOME"},
+        {"a state folder that cannot be made", false, {"XDG_STATE_HOME=" + (user / "a-file").string()}, {},
+         "cannot make the folder"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* made : {"home", "state"}) std::filesystem::remove_all(user / made);
+        std::filesystem::remove(folder / kBookmarkFileName);
+        VirtualMachine machine;
+        Session s(machine, folder.path());
+        s.dataFolderWritable = c.writable;
+        machine.setEnvironment(c.environment);
+        readAndQuit(machine);
+        std::optional<ProgramEnd> end;
+        try {
+            end = runReader(s);
+        } catch (const ScriptExhausted&) {
+        }
+        ASSERT_TRUE(end.has_value());
+        if (c.file.empty()) {
+            EXPECT_EQ(end->status, 1);
+            EXPECT_NE(end->message.find("the bookmark was not saved"), std::string::npos) << end->message;
+            EXPECT_NE(end->message.find(c.failure), std::string::npos) << end->message;
+            EXPECT_FALSE(std::filesystem::exists(folder / kBookmarkFileName));
+            continue;
+        }
+        EXPECT_EQ(end->status, 0) << end->message;
+        ASSERT_TRUE(std::filesystem::exists(c.file));
+        EXPECT_EQ(std::filesystem::file_size(c.file), static_cast<std::uintmax_t>(kBookmarkRecordSize));
+        if (!c.writable) {
+            EXPECT_FALSE(std::filesystem::exists(folder / kBookmarkFileName));
+            EXPECT_EQ(std::filesystem::status(c.file.parent_path()).permissions(),
+                      std::filesystem::perms::owner_all);
+        }
+        // The next start finds the bookmark where the save put it.
+        VirtualMachine next;
+        Session again(next, folder.path());
+        initialiseSession(again);
+        again.dataFolderWritable = c.writable;
+        next.setEnvironment(c.environment);
+        again.readerName = "Sample";
+        EXPECT_EQ(loadBookmark(again), "");
+        EXPECT_TRUE(again.bookmarkFound);
+    }
+}
+
 }  // namespace
 }  // namespace rtaf

@@ -17,6 +17,7 @@
 #include "screen/number_text.h"
 #include "screen/output.h"
 #include "session/session.h"
+#include "session/user_folders.h"
 
 namespace rtaf {
 
@@ -143,7 +144,27 @@ bool writeAll(int fd, const std::string& bytes, off_t at) {
     return true;
 }
 
+// Makes `folder` and the folders above it that are missing, private to the
+// user as a state folder should be.
+bool makeFolders(const std::filesystem::path& folder, std::string& error) {
+    std::error_code ec;
+    if (folder.empty() || std::filesystem::is_directory(folder, ec)) return true;
+    if (!makeFolders(folder.parent_path(), error)) return false;
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+        error = "cannot make the folder " + folder.string() + ": " + std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
+
+std::filesystem::path bookmarkFilePath(const Session& s) {
+    const bool writable = s.dataFolderWritable.value_or(::access(s.dataFolder.c_str(), W_OK) == 0);
+    if (writable) return s.dataFile(kBookmarkFileName);
+    const auto folder = readerStateFolder(s.machine.environment());
+    return folder ? *folder / kBookmarkFileName : std::filesystem::path();
+}
 
 std::string encodeBookmark(const BookmarkRecord& r) {
     return field(r.name, kNameWidth) + field(r.chapter, kChapterWidth) + field(r.page, kPageWidth) +
@@ -156,7 +177,8 @@ BookmarkRecord decodeBookmark(const std::string& bytes) {
 }
 
 std::string loadBookmark(Session& s) {
-    const auto path = s.dataFile(kBookmarkFileName);
+    const auto path = bookmarkFilePath(s);
+    if (path.empty()) return {};  // nowhere to keep bookmarks is found out by a save
     std::string error;
     bool missing = false;
     Descriptor file{openRegular(path, path.filename().string(), O_RDONLY, error, missing)};
@@ -200,7 +222,13 @@ std::string loadBookmark(Session& s) {
 
 bool saveBookmark(Session& s, std::int32_t position, const std::string& chapterText,
                   const std::string& pageText, const std::string& lineText, std::string& error) {
-    const auto path = s.dataFile(kBookmarkFileName);
+    const auto path = bookmarkFilePath(s);
+    if (path.empty()) {
+        error = "no folder for " + std::string(kBookmarkFileName) + ": " + s.dataFolder.string() +
+                " cannot be written, and neither XDG_STATE_HOME nor HOME names a folder";
+        return false;
+    }
+    if (!makeFolders(path.parent_path(), error)) return false;
     bool missing = false;
     Descriptor file{openRegular(path, path.string(), O_WRONLY | O_CREAT, error, missing)};
     if (file.fd < 0) return false;

@@ -1,10 +1,12 @@
 // The bookmark file: one fixed-length record of 36 bytes per reader, kept in
-// TAFINI.DAT in the data folder. A record holds, as blank-padded text, the
-// reader's name (10), chapter (6), page (6), line (7) and reading position
-// (7; stored 240 bytes before the real position).
+// TAFINI.DAT in the data folder, or, when the reader may not write there (an
+// installed book), in the reader's state folder. A record holds, as
+// blank-padded text, the reader's name (10), chapter (6), page (6), line (7)
+// and reading position (7; stored 240 bytes before the real position).
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 namespace rtaf {
@@ -25,6 +27,11 @@ struct BookmarkRecord {
 // The 36 bytes of a record: each field left-justified, padded with blanks or cut.
 std::string encodeBookmark(const BookmarkRecord& record);
 BookmarkRecord decodeBookmark(const std::string& bytes);
+
+// Where the bookmark file is: beside the book when the data folder may be
+// written, else in the reader's state folder (user_folders.h), whose folders
+// the first save makes. Empty when there is no state folder either.
+std::filesystem::path bookmarkFilePath(const Session& s);
 
 // Looks up the record whose name, without its padding, is readerName (both
 // cut to the field), and loads its position when found. Returns why the file

@@ -17,6 +17,7 @@
 #include "screen/output.h"
 #include "screen/prompts.h"
 #include "session/session.h"
+#include "session/user_folders.h"
 #include "text/book_file.h"
 
 namespace rtaf {
@@ -56,7 +57,8 @@ bool isDataFile(const Session& s, const std::filesystem::path& path) {
         if (inDataFolder && sameIgnoringCase(path.filename().string(), name)) return true;
         if (std::filesystem::equivalent(path, s.dataFile(name), ec)) return true;
     }
-    return false;
+    // The bookmark file may live away from the book.
+    return std::filesystem::equivalent(path, bookmarkFilePath(s), ec);
 }
 
 // A text cut to the width of a line in the search box.
@@ -168,8 +170,8 @@ std::string hitLine(std::string_view pattern, std::string_view pageDigits, int l
 }
 
 std::filesystem::path outputPath(const Session& s, const std::string& name) {
-    const std::filesystem::path typed(name);
-    return typed.is_absolute() ? typed : s.dataFolder / typed;
+    const std::filesystem::path typed = expandHome(name, s.machine.environment());
+    return typed.is_absolute() ? typed : s.workFolder / typed;
 }
 
 std::string askOutputChoice(Session& s) {

@@ -40,8 +40,8 @@ struct HitOutput {
 // "<pattern>, <page digits>:<last two characters of the line's number text>".
 std::string hitLine(std::string_view pattern, std::string_view pageDigits, int lineInPage);
 
-// The path an output file name stands for: a relative name is taken from the
-// data folder.
+// The path an output file name stands for: a leading ~ is the home folder,
+// and a relative name is taken from the session's work folder.
 std::filesystem::path outputPath(const Session& s, const std::string& name);
 
 // Asks "Screen, File or Printer?" in the search box; returns "S", "F", "P",

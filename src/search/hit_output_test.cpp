@@ -61,10 +61,29 @@ TEST_F(HitOutputTest, AWrongKeyAtTheOutputQuestionIsAnswered) {
     EXPECT_EQ(text(24, 5, 20), "S, F or P, please...");
 }
 
-TEST_F(HitOutputTest, RelativeFileNamesAreTakenFromTheDataFolder) {
-    EXPECT_EQ(outputPath(session, "hits.txt"), folder.path() / "hits.txt");
-    EXPECT_EQ(outputPath(session, "sub/hits.txt"), folder.path() / "sub" / "hits.txt");
-    EXPECT_EQ(outputPath(session, "/tmp/hits.txt"), std::filesystem::path("/tmp/hits.txt"));
+TEST_F(HitOutputTest, TypedFileNamesAreTakenFromTheWorkFolderOrHome) {
+    const std::filesystem::path work = "/work/here";
+    Session s(vm, folder.path(), work);
+    const struct {
+        std::vector<std::string> environment;
+        std::string typed;
+        std::filesystem::path path;
+    } cases[] = {
+        {{}, "hits.txt", work / "hits.txt"},
+        {{}, "sub/hits.txt", work / "sub" / "hits.txt"},
+        {{}, "/tmp/hits.txt", "/tmp/hits.txt"},
+        {{"HOME=/home/ida"}, "~/hits.txt", "/home/ida/hits.txt"},
+        {{"HOME=/home/ida"}, "~/a/hits.txt", "/home/ida/a/hits.txt"},
+        {{"HOME=/home/ida"}, "~", "/home/ida"},
+        {{"HOME=/home/ida"}, "~ida/hits.txt", work / "~ida" / "hits.txt"},
+        {{"HOME=/home/ida"}, "a~/hits.txt", work / "a~" / "hits.txt"},
+        {{}, "~/hits.txt", work / "~" / "hits.txt"},
+        {{"HOME="}, "~/hits.txt", work / "~" / "hits.txt"},
+    };
+    for (const auto& c : cases) {
+        vm.setEnvironment(c.environment);
+        EXPECT_EQ(outputPath(s, c.typed), c.path) << c.typed;
+    }
 }
 
 TEST_F(HitOutputTest, TheScreenPauseWaitsForSpaceOrEsc) {

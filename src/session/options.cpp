@@ -67,33 +67,14 @@ void parseCommandLine(Session& s) {
             s.monoFlag = true;
         } else if (word == "NS") {
             s.quietFlag = true;
-        } else if (word == "?" || word == "/?" || word == "--HELP") {
+        } else if (word == "?" || word == "/?") {
             showCommandHelp(s);
-        } else if (word == "--VERSION") {
-            s.closeAllFiles();
-            throw ProgramEnd{0, kVersionText};
         } else if (word == "DOPRNTAF") {
             printWholeBook(s);
         } else {
             takeName(s, word);
         }
     }
-}
-
-std::optional<std::string> replyWithoutTerminal(const std::string& commandTail) {
-    for (const std::string& word : commandTailWords(commandTail)) {
-        if (word == "--VERSION") return std::string(kVersionText);
-        if (word == "--HELP") {
-            std::string text;
-            for (const std::string_view line : commandHelpLines()) {
-                if (!text.empty()) text += '\n';
-                text += line.substr(0, line.find_last_not_of(' ') + 1);
-            }
-            return text;
-        }
-        if (word == "?" || word == "/?" || word == "DOPRNTAF") return std::nullopt;
-    }
-    return std::nullopt;
 }
 
 void showCommandHelp(Session& s) {

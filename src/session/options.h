@@ -2,13 +2,13 @@
 //
 //   MONO      monochrome colours          NS        messages instead of beeps
 //   ? or /?   command-line help, then end  DOPRNTAF  print the whole book, then end
-//   --help    as /?                        --version print the version, then end
 //   any other word is the reader's name (the last one counts).
+// The program's own options (--help, --book ...) are taken out before the
+// tail reaches the reader (command_line.h).
 // The environment entry TAF=...MONO or TAF=...NS, and NO_COLOR set to
 // anything, select the same display options.
 #pragma once
 
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,14 +27,6 @@ std::string capitaliseName(const Session& s, const std::string& name);
 
 // The words of a command tail: capitals, split at blanks.
 std::vector<std::string> commandTailWords(const std::string& tail);
-
-// What --help and --version answer when they are handled before the terminal
-// is taken over (see main.cpp), so that they work in a pipe or a script as in
-// any terminal program: the version line, or the help lines without their
-// trailing blanks. Given only when one of the two is the first word of the tail
-// that ends the run; after ?, /? or DOPRNTAF, or with neither word, nothing,
-// and parseCommandLine decides as usual.
-std::optional<std::string> replyWithoutTerminal(const std::string& commandTail);
 
 // RTAF_VERSION is the project version, defined by the build (CMakeLists.txt).
 #ifndef RTAF_VERSION

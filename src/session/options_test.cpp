@@ -79,59 +79,17 @@ TEST_F(OptionsTest, HelpEndsTheRunBeforeLaterWordsAndStacksItsLines) {
     EXPECT_EQ(rstrip(row(23)), "");
 }
 
-TEST_F(OptionsTest, HelpAndVersionInTheUsualSpellings) {
-    EXPECT_TRUE(apply({}, "?").has_value());
-    const auto help = apply({}, "--help");
-    ASSERT_TRUE(help.has_value());
-    EXPECT_EQ(help->status, 0);
-    const auto version = apply({}, "--version");
-    ASSERT_TRUE(version.has_value());
-    EXPECT_EQ(version->status, 0);
-    EXPECT_EQ(version->message, kVersionText);
-}
-
-TEST_F(OptionsTest, HelpAndVersionAnswerBeforeTheTerminalWhenTheyComeFirst) {
-    enum Reply { None, Help, Version };
-    const struct {
-        const char* tail;
-        Reply reply;
-    } cases[] = {
-        {"--version", Version},
-        {"--Version", Version},
-        {"MONO Reader --help", Help},
-        {"--help --version", Help},
-        {"NS --version /?", Version},
-        {"/? --version", None},
-        {"? --help", None},
-        {"DOPRNTAF --version", None},
-        {"Reader", None},
-        {"", None},
-        {"--versions -h", None},
-    };
-    // The help lines as the reader writes them, each without its trailing blanks.
-    const auto withoutTrailingBlanks = [](const std::string& text) {
-        std::string out;
-        std::size_t start = 0;
-        for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
-            out += rstrip(text.substr(start, end - start)) + "\n";
-        }
-        return out + rstrip(text.substr(start));
-    };
-    std::string helpText;
-    for (const std::string_view line : commandHelpLines()) helpText += std::string(line) + "\n";
-    helpText = withoutTrailingBlanks(helpText.substr(0, helpText.size() - 1));
-    for (const auto& c : cases) {
-        const auto reply = replyWithoutTerminal(c.tail);
-        ASSERT_EQ(reply.has_value(), c.reply != None) << c.tail;
-        if (c.reply == None) continue;
-        EXPECT_EQ(*reply, c.reply == Version ? std::string(kVersionText) : helpText) << c.tail;
-        // The reader, given the same words, would have ended the run the same way.
-        const auto end = apply({}, c.tail);
-        ASSERT_TRUE(end.has_value()) << c.tail;
-        EXPECT_EQ(end->status, 0) << c.tail;
-        if (c.reply == Version) EXPECT_EQ(end->message, kVersionText) << c.tail;
-        else EXPECT_EQ(withoutTrailingBlanks(end->message), helpText) << c.tail;
+TEST_F(OptionsTest, BothSpellingsOfHelpEndTheRunAndTheProgramsOptionsAreNamesHere) {
+    for (const char* tail : {"?", "/?"}) {
+        const auto end = apply({}, tail);
+        ASSERT_TRUE(end.has_value()) << tail;
+        EXPECT_EQ(end->status, 0) << tail;
+        EXPECT_NE(end->message.find("COMMAND LINE ARGUMENTS"), std::string::npos) << tail;
     }
+    // The program's own options never reach the reader but after "--", which
+    // makes them words like any other.
+    EXPECT_FALSE(apply({}, "--version").has_value());
+    EXPECT_EQ(session.readerName, "--version");
 }
 
 TEST_F(OptionsTest, CapitaliseUsesTheGivenLength) {

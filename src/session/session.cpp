@@ -4,8 +4,10 @@
 
 namespace rtaf {
 
-Session::Session(Machine& m, std::filesystem::path folder)
-    : machine(m), screen(m.screen()), dataFolder(std::move(folder)) {}
+Session::Session(Machine& m, std::filesystem::path folder, std::filesystem::path work)
+    : machine(m), screen(m.screen()), dataFolder(std::move(folder)), workFolder(std::move(work)) {
+    if (workFolder.empty()) workFolder = dataFolder;
+}
 
 double Session::randomFraction() {
     return static_cast<double>(random()) / 4294967296.0;  // 32-bit draw, never 1

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -28,14 +29,22 @@ struct CommandKey {
 
 class Session : public SessionState {
 public:
-    Session(Machine& machine, std::filesystem::path dataFolder);
+    Session(Machine& machine, std::filesystem::path dataFolder, std::filesystem::path workFolder = {});
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
     Machine& machine;
     TextScreen& screen;
-    // Where the data files are looked for and the bookmark file is kept.
+    // Where the data files are looked for and, when it may be written, the
+    // bookmark file is kept.
     std::filesystem::path dataFolder;
+    // Where a relative file name the reader types is taken from: the
+    // program's current folder (main passes "."), which need not be the data
+    // folder; the data folder when none is given.
+    std::filesystem::path workFolder;
+    // Whether the data folder may be written; asked of the file system when
+    // not set. Tests set it, as permissions do not bind a test run as root.
+    std::optional<bool> dataFolderWritable;
 
     std::array<ChapterRow, kChapterRows> chapterTable{};
     std::array<std::int32_t, kLineIndexBound + 1> lineIndex{};

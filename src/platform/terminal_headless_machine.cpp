@@ -1,0 +1,110 @@
+#include "platform/terminal_headless_machine.h"
+
+#include <poll.h>
+#include <time.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
+
+#include "platform/terminal_machine.h"
+#include "platform/terminal_printer.h"
+#include "platform/whole_number.h"
+
+extern char** environ;
+
+namespace rtaf {
+
+namespace {
+
+// SIGPIPE last: it is ignored, not noted.
+constexpr std::array<int, 5> kSignals = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGPIPE};
+
+volatile std::sig_atomic_t gEndSignal = 0;
+
+extern "C" void noteSignalWhilePrinting(int sig) {
+    gEndSignal = sig;
+}
+
+timespec timespecOf(double seconds) {
+    timespec t{};
+    t.tv_sec = static_cast<time_t>(seconds);
+    t.tv_nsec = static_cast<long>((seconds - static_cast<double>(t.tv_sec)) * 1e9);
+    return t;
+}
+
+}  // namespace
+
+HeadlessMachine::HeadlessMachine(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1) commandTail_ += ' ';
+        commandTail_ += argv[i];
+    }
+    gEndSignal = 0;
+    sigset_t held;
+    sigemptyset(&held);
+    for (std::size_t i = 0; i < kSignals.size(); ++i) {
+        struct sigaction action {};
+        sigemptyset(&action.sa_mask);
+        action.sa_handler = kSignals[i] == SIGPIPE ? SIG_IGN : noteSignalWhilePrinting;
+        sigaction(kSignals[i], &action, &savedActions_[i]);
+        if (kSignals[i] != SIGPIPE) sigaddset(&held, kSignals[i]);
+    }
+    sigprocmask(SIG_BLOCK, &held, &savedMask_);
+    waitMask_ = savedMask_;
+    for (int sig : kSignals) sigdelset(&waitMask_, sig);
+}
+
+HeadlessMachine::~HeadlessMachine() {
+    sigprocmask(SIG_SETMASK, &savedMask_, nullptr);
+    for (std::size_t i = 0; i < kSignals.size(); ++i)
+        sigaction(kSignals[i], &savedActions_[i], nullptr);
+}
+
+double HeadlessMachine::timeOfDay() {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    struct tm local {};
+    localtime_r(&now.tv_sec, &local);
+    const double seconds =
+        local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + now.tv_nsec / 1e9;
+    return floorOf(seconds * kTicksPerSecond) / kTicksPerSecond;
+}
+
+double HeadlessMachine::elapsed() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+}
+
+std::optional<KeyStroke> HeadlessMachine::waitKeyStroke(double seconds) {
+    // A day is as good as forever and keeps the wait finite.
+    wait(-1, std::clamp(seconds, 0.0, 86400.0));
+    return std::nullopt;
+}
+
+void HeadlessMachine::wait(int fd, double seconds) {
+    const timespec timeout = timespecOf(std::max(seconds, 0.0));
+    pollfd output{fd, POLLOUT, 0};
+    if (gEndSignal == 0)
+        ppoll(fd >= 0 ? &output : nullptr, fd >= 0 ? 1 : 0, seconds >= 0 ? &timeout : nullptr,
+              &waitMask_);
+    if (gEndSignal != 0) {
+        const int sig = gEndSignal;
+        gEndSignal = 0;
+        throw TerminalSignal{sig};
+    }
+}
+
+std::unique_ptr<PrinterJob> HeadlessMachine::openPrinter(std::string& error) {
+    const char* target = std::getenv("RTAF_PRINTER");
+    return openTerminalPrinter(target ? target : "", error,
+                               [this](int fd, double seconds) { wait(fd, seconds); });
+}
+
+std::vector<std::string> HeadlessMachine::environment() {
+    std::vector<std::string> entries;
+    for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry)
+        entries.emplace_back(*entry);
+    return entries;
+}
+
+}  // namespace rtaf
