@@ -1,10 +1,14 @@
 // The program's start: makes the terminal machine and one session on the
 // current folder, runs the reader, and turns how it ended into the exit status.
+#include <strings.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/terminal_machine.h"
 #include "session/options.h"
@@ -24,9 +28,22 @@ int main(int argc, char** argv) {
         std::perror("RTAF: standard output");
         return 1;
     }
+    // Mouse reporting is the terminal's business, not the reader's: its word
+    // never reaches the reader, who would take it for a name.
+    TerminalSettings settings;
+    const char* noMouse = std::getenv("RTAF_NO_MOUSE");
+    if (noMouse != nullptr && *noMouse != '\0') settings.mouse = false;
+    std::vector<char*> words{argv[0]};
+    for (int i = 1; i < argc; ++i) {
+        if (strcasecmp(argv[i], "--no-mouse") == 0) {
+            settings.mouse = false;
+        } else {
+            words.push_back(argv[i]);
+        }
+    }
     std::unique_ptr<TerminalMachine> machine;
     try {
-        machine = std::make_unique<TerminalMachine>(argc, argv);
+        machine = std::make_unique<TerminalMachine>(static_cast<int>(words.size()), words.data(), settings);
     } catch (const TerminalUnavailable& e) {
         std::fprintf(stderr, "RTAF: %s\n", e.what());
         return 1;

@@ -4,6 +4,7 @@
 // (7; stored 240 bytes before the real position).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -31,6 +32,9 @@ BookmarkRecord decodeBookmark(const std::string& bytes);
 // could not be looked at (not a regular file, locked elsewhere for too long),
 // or empty; a missing file is no fault and is not created here.
 std::string loadBookmark(Session& s);
+
+// The two messages a save shows, in order, as they are written on the screen.
+std::array<std::string, 2> bookmarkSaveMessages(const std::string& chapterText, const std::string& pageText);
 
 // Writes and syncs the reader's record, then shows the two messages on the
 // bottom window row. Returns false, with the reason in `error`, when the file
