@@ -43,7 +43,8 @@ int main(int argc, char** argv) {
     }
     std::unique_ptr<TerminalMachine> machine;
     try {
-        machine = std::make_unique<TerminalMachine>(static_cast<int>(words.size()), words.data(), settings);
+        machine = std::make_unique<TerminalMachine>(static_cast<int>(words.size()), words.data(),
+                                                    settings);
     } catch (const TerminalUnavailable& e) {
         std::fprintf(stderr, "RTAF: %s\n", e.what());
         return 1;

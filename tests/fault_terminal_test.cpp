@@ -124,7 +124,7 @@ class FaultTerminalTest : public testing::TmuxTest {
 TEST_F(FaultTerminalTest, TerminationSignalsAtAnyMomentGiveTheTerminalBack) {
     struct Case {
         const char* name;
-        int number;  // 0: Ctrl+C is typed instead
+        int number;                                              // 0: Ctrl+C is typed instead
         std::vector<std::pair<const char*, const char*>> steps;  // keys, then what the screen shows
     } cases[] = {
         {"SIGTERM while reading", SIGTERM, {{"PageDown", "F1=HELP"}}},
@@ -298,7 +298,9 @@ TEST_F(FaultTerminalTest, AStopGivesTheTerminalBackAndContinuingRedraws) {
         waitFor("F1=HELP");
         keys("PageDown");
         const std::string reading = settled();
-        const auto modes = [this] { return tmux("display-message -p -t 0 '#{alternate_on} #{mouse_any_flag}'"); };
+        const auto modes = [this] {
+            return tmux("display-message -p -t 0 '#{alternate_on} #{mouse_any_flag}'");
+        };
         EXPECT_EQ(modes(), "1 1\n");
         if (c.typed) {
             keys("C-z");
@@ -312,7 +314,8 @@ TEST_F(FaultTerminalTest, AStopGivesTheTerminalBackAndContinuingRedraws) {
         EXPECT_EQ(screen().find("F1=HELP"), std::string::npos);  // the shell's own screen
 
         const std::string tty = tmux("display-message -p -t 0 '#{pane_tty}'");
-        testing::runShell("printf '\\033[H\\033[2Jscribbled over' > " + tty.substr(0, tty.find('\n')));
+        testing::runShell("printf '\\033[H\\033[2Jscribbled over' > " +
+                          tty.substr(0, tty.find('\n')));
         waitFor("scribbled over");
         folder.write("go", "");
         waitGone("scribbled over");
@@ -507,7 +510,9 @@ TEST_F(FaultTerminalTest, ASignalWhileTheSaveWaitsForTheLockIsNoSuccess) {
         }
         EXPECT_EQ(waitForExit(), "1");
         expectTerminalAsBefore();
-        EXPECT_NE(folder.read("stderr").find("the bookmark was not saved"), std::string::npos);
+        EXPECT_NE(folder.read("stderr").find(
+                      "the bookmark was not saved: the program was ended while waiting"),
+                  std::string::npos);
         EXPECT_EQ(folder.read("TAFINI.DAT"), "Ida" + std::string(33, ' '));
         ::close(holder);
     }

@@ -1,9 +1,8 @@
 // The real program in a real terminal: tmux runs build/RTAF in a scratch
 // folder with the sample book; keys go in with send-keys and the screen comes
 // back with capture-pane. Each step waits for the screen it expects.
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -60,7 +59,10 @@ protected:
         return last;
     }
     // What tmux knows of the pane's modes: alternate screen, mouse reporting, SGR reports.
-    std::string modes() { return tmux("display-message -p -t 0 '#{alternate_on} #{mouse_any_flag} #{mouse_sgr_flag}'"); }
+    std::string modes() {
+        return tmux(
+            "display-message -p -t 0 '#{alternate_on} #{mouse_any_flag} #{mouse_sgr_flag}'");
+    }
     // Everything the pane holds, its scrollback included.
     std::string everything() { return tmux("capture-pane -p -S - -t 0"); }
 };
@@ -74,7 +76,7 @@ std::size_t occurrences(const std::string& text, const std::string& part) {
 // The reader on a pseudo-terminal of 80 x 25 of the test's own, every byte
 // it writes kept: for what tmux interprets away.
 class PtyRun {
-public:
+  public:
     PtyRun(const std::filesystem::path& directory, std::vector<std::string> arguments,
            std::vector<std::string> environment) {
         master_ = posix_openpt(O_RDWR | O_NOCTTY);
@@ -111,7 +113,9 @@ public:
     PtyRun(const PtyRun&) = delete;
     PtyRun& operator=(const PtyRun&) = delete;
 
-    void type(const std::string& bytes) { [[maybe_unused]] auto n = ::write(master_, bytes.data(), bytes.size()); }
+    void type(const std::string& bytes) {
+        [[maybe_unused]] auto n = ::write(master_, bytes.data(), bytes.size());
+    }
     // Reads until the output since the last wait holds `text`.
     bool waitFor(const std::string& text, int seconds = 10) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
@@ -137,7 +141,7 @@ public:
     }
     const std::string& output() const { return output_; }
 
-private:
+  private:
     // Reads what is there, waiting up to `milliseconds` for it: false when
     // nothing came.
     bool read(int milliseconds) {
@@ -269,7 +273,6 @@ TEST_F(TerminalTest, MonochromeSchemeWithNoColor) {
     EXPECT_EQ(waitForExit(), "0");
 }
 
-
 // NO_COLOR: not one colour in any select-graphic-rendition sequence, the
 // scheme drawn in bold, blink and reverse video. MONO alone, or NO_COLOR
 // empty, keeps the colours.
@@ -296,12 +299,14 @@ TEST_F(TerminalTest, NoColorSendsNoColourSequences) {
         // Alt+X is off until the question's box is gone.
         std::this_thread::sleep_for(std::chrono::milliseconds(1500));
         run.type("\x1bx");
-        EXPECT_EQ(run.waitForExit(), 0) << run.output().substr(run.output().size() > 600 ? run.output().size() - 600 : 0);
+        EXPECT_EQ(run.waitForExit(), 0)
+            << run.output().substr(run.output().size() > 600 ? run.output().size() - 600 : 0);
         bool colour = false;
         std::set<int> renditions;
         static const std::regex sgr("\x1b\\[([0-9;:]*)m");
         const std::string& out = run.output();
-        for (auto it = std::sregex_iterator(out.begin(), out.end(), sgr); it != std::sregex_iterator(); ++it) {
+        for (auto it = std::sregex_iterator(out.begin(), out.end(), sgr);
+             it != std::sregex_iterator(); ++it) {
             std::stringstream params((*it)[1].str());
             for (std::string p; std::getline(params, p, ';');) {
                 const int n = p.empty() ? 0 : std::atoi(p.c_str());
@@ -338,8 +343,9 @@ TEST_F(TerminalTest, TheMouseWheelScrollsAsTheArrowKeysDo) {
         shown[wheel].first = settled();
         EXPECT_NE(shown[wheel].first, first);
         if (wheel) {
-            keys("-l " + shellQuoted("\x1b[<0;20;10M\x1b[<0;20;10m\x1b[<32;21;10M\x1b[<2;5;5M\x1b[<2;5;5m"
-                                      "\x1b[<66;20;10M\x1b[<67;20;10M"));
+            keys("-l " +
+                 shellQuoted("\x1b[<0;20;10M\x1b[<0;20;10m\x1b[<32;21;10M\x1b[<2;5;5M\x1b[<2;5;5m"
+                             "\x1b[<66;20;10M\x1b[<67;20;10M"));
             std::this_thread::sleep_for(std::chrono::milliseconds(500));
             EXPECT_EQ(settled(), shown[wheel].first);
         }
@@ -398,8 +404,18 @@ TEST_F(TerminalTest, EndsLeaveOnlyTheirMessageOnTheTerminalsOwnScreen) {
         std::vector<std::string> printed;  // each exactly once
         std::string hiddenFile;            // moved away for the run
     } cases[] = {
-        {"Alt+X after 30 lines down", "Reader", {{"x", "F1=HELP"}, {thirtyDown + " M-x", ""}}, "0", {}, ""},
-        {"the command help", "/?", {}, "0", {"COMMAND LINE ARGUMENTS", "Please restart with your options..."}, ""},
+        {"Alt+X after 30 lines down",
+         "Reader",
+         {{"x", "F1=HELP"}, {thirtyDown + " M-x", ""}},
+         "0",
+         {},
+         ""},
+        {"the command help",
+         "/?",
+         {},
+         "0",
+         {"COMMAND LINE ARGUMENTS", "Please restart with your options..."},
+         ""},
         {"the bookmark saved",
          "Reader",
          {{"x", "F1=HELP"}, {"q", "Yes/No?"}, {"y", ""}},
@@ -412,7 +428,8 @@ TEST_F(TerminalTest, EndsLeaveOnlyTheirMessageOnTheTerminalsOwnScreen) {
         SCOPED_TRACE(c.name);
         stop();
         std::filesystem::remove(folder / "TAFINI.DAT");
-        if (!c.hiddenFile.empty()) std::filesystem::rename(folder / c.hiddenFile, folder / "hidden");
+        if (!c.hiddenFile.empty())
+            std::filesystem::rename(folder / c.hiddenFile, folder / "hidden");
         start(c.arguments);
         for (const auto& [keyNames, shows] : c.steps) {
             if (keyNames == "x") waitFor("Any key...");
@@ -420,13 +437,16 @@ TEST_F(TerminalTest, EndsLeaveOnlyTheirMessageOnTheTerminalsOwnScreen) {
             if (!shows.empty()) waitFor(shows);
         }
         EXPECT_EQ(waitForExit(), c.status);
-        if (!c.hiddenFile.empty()) std::filesystem::rename(folder / "hidden", folder / c.hiddenFile);
+        if (!c.hiddenFile.empty())
+            std::filesystem::rename(folder / "hidden", folder / c.hiddenFile);
         expectTerminalAsBefore();
         EXPECT_EQ(modes(), "0 0 0\n");
         const std::string left = everything();
-        for (const char* copy : {"THE AMBER FOLIO", "F1=HELP", "Tobias Wren", "Any key...", "Yes/No?"})
+        for (const char* copy :
+             {"THE AMBER FOLIO", "F1=HELP", "Tobias Wren", "Any key...", "Yes/No?"})
             EXPECT_EQ(left.find(copy), std::string::npos) << copy << " in:\n" << left;
-        for (const std::string& line : c.printed) EXPECT_EQ(occurrences(left, line), 1u) << line << " in:\n" << left;
+        for (const std::string& line : c.printed)
+            EXPECT_EQ(occurrences(left, line), 1u) << line << " in:\n" << left;
     }
 }
 

@@ -198,7 +198,8 @@ std::string loadBookmark(Session& s) {
     return {};
 }
 
-std::array<std::string, 2> bookmarkSaveMessages(const std::string& chapterText, const std::string& pageText) {
+std::array<std::string, 2> bookmarkSaveMessages(const std::string& chapterText,
+                                                const std::string& pageText) {
     return {"Locating Book Mark at " + chapterText + ":" + pageText, " Saving...    "};
 }
 

@@ -34,7 +34,8 @@ BookmarkRecord decodeBookmark(const std::string& bytes);
 std::string loadBookmark(Session& s);
 
 // The two messages a save shows, in order, as they are written on the screen.
-std::array<std::string, 2> bookmarkSaveMessages(const std::string& chapterText, const std::string& pageText);
+std::array<std::string, 2> bookmarkSaveMessages(const std::string& chapterText,
+                                                const std::string& pageText);
 
 // Writes and syncs the reader's record, then shows the two messages on the
 // bottom window row. Returns false, with the reason in `error`, when the file

@@ -55,7 +55,8 @@ void quitDialog(Session& s) {
         s.bookmarkPending = true;
         const std::string chapterText = numberText(s.chapterNumber);
         const std::string pageText = numberText(s.pageNumber);
-        if (!saveBookmark(s, s.positionOffset, chapterText, pageText, numberText(s.pageLine), error)) {
+        if (!saveBookmark(s, s.positionOffset, chapterText, pageText, numberText(s.pageLine),
+                          error)) {
             endRun(s, 1, "RTAF: the bookmark was not saved: " + error);
         }
         // The reader's screen goes with the end: what it said about the
@@ -63,7 +64,8 @@ void quitDialog(Session& s) {
         std::string said;
         for (const std::string& message : bookmarkSaveMessages(chapterText, pageText)) {
             const auto from = message.find_first_not_of(' ');
-            said += (said.empty() ? "" : "\n") + message.substr(from, message.find_last_not_of(' ') + 1 - from);
+            said += (said.empty() ? "" : "\n") +
+                    message.substr(from, message.find_last_not_of(' ') + 1 - from);
         }
         endRun(s, 0, said);
     }

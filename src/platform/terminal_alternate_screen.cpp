@@ -14,7 +14,8 @@ namespace {
 
 const char* capability(const char* name) {
     const char* value = tigetstr(name);
-    return value == nullptr || value == reinterpret_cast<char*>(-1) || *value == '\0' ? nullptr : value;
+    return value == nullptr || value == reinterpret_cast<char*>(-1) || *value == '\0' ? nullptr
+                                                                                      : value;
 }
 
 int putByte(int ch) {

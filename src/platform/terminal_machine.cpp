@@ -388,7 +388,8 @@ void TerminalMachine::Terminal::open() {
     // would need its own mouse set up to read them whole.
     keyok(KEY_MOUSE, FALSE);
     const char* mouseKey = tigetstr("kmous");
-    if (mouseWanted && mouseKey != nullptr && mouseKey != reinterpret_cast<char*>(-1) && *mouseKey != '\0') {
+    if (mouseWanted && mouseKey != nullptr && mouseKey != reinterpret_cast<char*>(-1) &&
+        *mouseKey != '\0') {
         mouseOn = kMouseOn;
         mouseOff = kMouseOff;
     }
