@@ -411,7 +411,7 @@ TEST_F(FaultTerminalTest, APrinterFifoNobodyReadsIsReportedAtOnce) {
 }
 
 // Printing into a FIFO whose reader stalls, or to a spooler that stops
-// reading: SIGTERM still ends the run at once and cleanly.
+// reading: SIGTERM, or Ctrl+C typed, still ends the run at once and cleanly.
 TEST_F(FaultTerminalTest, APrinterThatStopsTakingLinesStillEndsOnASignal) {
     const std::string fifo = (folder / "printer").string();
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
@@ -423,9 +423,13 @@ TEST_F(FaultTerminalTest, APrinterThatStopsTakingLinesStillEndsOnASignal) {
     struct Case {
         const char* name;
         std::string environment;
+        bool typed = false;  // Ctrl+C instead of SIGTERM
     } cases[] = {
         {"a FIFO", "RTAF_PRINTER=" + shellQuoted(fifo)},
         {"the spooler", "PATH=" + shellQuoted(folder.path().string() + ":" + (path ? path : ""))},
+        {"a FIFO, Ctrl+C", "RTAF_PRINTER=" + shellQuoted(fifo), true},
+        {"the spooler, Ctrl+C",
+         "PATH=" + shellQuoted(folder.path().string() + ":" + (path ? path : "")), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -433,7 +437,11 @@ TEST_F(FaultTerminalTest, APrinterThatStopsTakingLinesStillEndsOnASignal) {
         // The book is many times what a pipe holds: the printing waits.
         std::this_thread::sleep_for(std::chrono::milliseconds(1500));
         EXPECT_EQ(folder.read("status"), "");
-        signal(SIGTERM);
+        if (c.typed) {
+            keys("C-c");
+        } else {
+            signal(SIGTERM);
+        }
         EXPECT_EQ(waitForExit(2), "0");
         EXPECT_EQ(folder.read("stderr"), "");
         expectTerminalAsBefore();

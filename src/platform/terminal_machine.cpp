@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <deque>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -237,6 +238,10 @@ struct TerminalMachine::Terminal {
     std::array<std::uint16_t, 256> blankStyles{};
     std::array<bool, 256> invisible{};
     KeyDecoder decoder;
+    // Keys read while waiting for the printer (where Ctrl+C must be seen),
+    // for the next key wait.
+    std::deque<KeyStroke> typedAhead;
+    int deadPrinterReads = 0;
     std::unordered_map<int, NamedKey> extraKeys;  // codes curses assigns to modified keys
 
     // Curses decodes the keys; the screen goes out through the presenter,
@@ -317,7 +322,7 @@ struct TerminalMachine::Terminal {
     std::optional<KeyStroke> readKey(const TextScreen& screen, bool& gotInput);
     int waitForInput(double seconds);
     bool heldSignalPending() const;
-    void waitForPrinter(int fd, double seconds);
+    void waitForPrinter(const TextScreen& screen, int fd, double seconds);
 };
 
 // --- start and end -------------------------------------------------------
@@ -933,14 +938,36 @@ bool TerminalMachine::Terminal::heldSignalPending() const {
     return sigismember(&pending, SIGTSTP) == 1 || sigismember(&pending, SIGWINCH) == 1;
 }
 
-void TerminalMachine::Terminal::waitForPrinter(int fd, double seconds) {
+// Waits for the printer to take output, for a signal, or for keys, which are
+// read (Ctrl+C is a signal) and kept for the next key wait.
+void TerminalMachine::Terminal::waitForPrinter(const TextScreen& textScreen, int fd,
+                                               double seconds) {
     timespec timeout{};
     if (seconds >= 0) {
         timeout.tv_sec = static_cast<time_t>(seconds);
         timeout.tv_nsec = static_cast<long>((seconds - static_cast<double>(timeout.tv_sec)) * 1e9);
     }
-    pollfd output{fd, POLLOUT, 0};
-    if (gPendingSignal == 0) ppoll(fd >= 0 ? &output : nullptr, fd >= 0 ? 1 : 0, seconds >= 0 ? &timeout : nullptr, &waitMask);
+    std::array<pollfd, 2> watched{{{STDIN_FILENO, POLLIN, 0}, {fd, POLLOUT, 0}}};
+    const nfds_t count = fd >= 0 ? 2 : 1;
+    if (gPendingSignal == 0 &&
+        ppoll(watched.data(), count, seconds >= 0 ? &timeout : nullptr, &waitMask) > 0) {
+        const short input = watched[0].revents;
+        if ((input & (POLLERR | POLLNVAL)) != 0 || (input & (POLLIN | POLLHUP)) == POLLHUP) {
+            throw TerminalSignal{SIGHUP};
+        }
+        if ((input & POLLIN) != 0) {
+            quietUntil = {};
+            bool gotInput = true;
+            bool gotAny = false;
+            while (gotInput && gPendingSignal == 0) {
+                if (auto stroke = readKey(textScreen, gotInput)) typedAhead.push_back(*stroke);
+                gotAny = gotAny || gotInput;
+            }
+            // Input announced again and again with nothing to read: end of file.
+            deadPrinterReads = gotAny ? 0 : deadPrinterReads + 1;
+            if (deadPrinterReads > kDeadReadLimit) throw TerminalSignal{SIGHUP};
+        }
+    }
     if (gPendingSignal != 0) {
         const int sig = gPendingSignal;
         gPendingSignal = 0;
@@ -1013,6 +1040,11 @@ std::optional<KeyStroke> TerminalMachine::waitKeyStroke(double seconds) {
         }
         if (gStopRequested != 0) t.suspend(screen_);
         if (gWindowChanged != 0) t.takeNewSize(screen_);
+        if (!t.typedAhead.empty()) {
+            const KeyStroke stroke = t.typedAhead.front();
+            t.typedAhead.pop_front();
+            return stroke;
+        }
         bool gotInput = false;
         if (auto stroke = t.readKey(screen_, gotInput)) return stroke;
         if (gotInput) {
@@ -1068,8 +1100,9 @@ void TerminalMachine::tone(int hertz, double ticks) {
 
 std::unique_ptr<PrinterJob> TerminalMachine::openPrinter(std::string& error) {
     const char* target = std::getenv("RTAF_PRINTER");
-    return openTerminalPrinter(target ? target : "", error,
-                               [this](int fd, double seconds) { terminal_->waitForPrinter(fd, seconds); });
+    return openTerminalPrinter(target ? target : "", error, [this](int fd, double seconds) {
+        terminal_->waitForPrinter(screen_, fd, seconds);
+    });
 }
 
 std::vector<std::string> TerminalMachine::environment() {

@@ -21,7 +21,8 @@
 // to take output, for a tone to end. Every one of those is such a wait, so a
 // terminal that stops reading cannot keep the program from ending. A
 // terminal that goes away (end of input) is reported the same way as SIGHUP.
-// Ctrl+C counts as SIGINT, wherever it is typed.
+// Ctrl+C counts as SIGINT, wherever it is typed: keys typed while the
+// printer is waited for are read then, and kept for the next key wait.
 //
 // The reader draws on the terminal's alternate screen. shutdown(), or the
 // destructor, gives the terminal back in its normal modes, on its own screen
