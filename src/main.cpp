@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
     } catch (const TerminalSignal&) {
         // A terminal closed or a request to stop ends the run like Alt+X,
         // unless it came while a confirmed bookmark was still waiting for its file.
-        end = ProgramEnd{0, {}};
+        end = ProgramEnd{0, session ? session->bookmarkSaid : std::string()};
         if (session && session->bookmarkPending) {
             end = ProgramEnd{1, "RTAF: the bookmark was not saved: the program was ended while "
                                 "waiting for the bookmark file"};

@@ -451,7 +451,8 @@ TEST_F(FaultTerminalTest, APrinterThatStopsTakingLinesStillEndsOnASignal) {
 
 // The bookmark's own waits: the pause after the record is written and the
 // wait for a file another process keeps locked. An end signal there ends the
-// run cleanly, and a bookmark confirmed with yes is on the disk.
+// run cleanly, and a bookmark confirmed with yes is on the disk, and said so
+// on the terminal's own screen.
 TEST_F(FaultTerminalTest, EndSignalsInTheBookmarkWaitsEndTheRunCleanly) {
     struct Case {
         const char* name;
@@ -459,10 +460,15 @@ TEST_F(FaultTerminalTest, EndSignalsInTheBookmarkWaitsEndTheRunCleanly) {
         bool locked;
         std::vector<std::pair<const char*, const char*>> steps;
         std::string recordStart;  // how TAFINI.DAT begins afterwards
+        bool said;                // the end repeats "Locating Book Mark at"
     } cases[] = {
-        {"SIGHUP in the pause after yes", SIGHUP, false,
-         {{"q", "book mark and exit, Yes/No?"}, {"y", "Locating Book Mark at"}}, "Reader    "},
-        {"SIGTERM while the file is locked elsewhere", SIGTERM, true, {}, "Ida       "},
+        {"SIGHUP in the pause after yes",
+         SIGHUP,
+         false,
+         {{"q", "book mark and exit, Yes/No?"}, {"y", "Locating Book Mark at"}},
+         "Reader    ",
+         true},
+        {"SIGTERM while the file is locked elsewhere", SIGTERM, true, {}, "Ida       ", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -490,6 +496,8 @@ TEST_F(FaultTerminalTest, EndSignalsInTheBookmarkWaitsEndTheRunCleanly) {
         EXPECT_EQ(waitForExit(), "0");
         expectTerminalAsBefore();
         EXPECT_EQ(folder.read("TAFINI.DAT").substr(0, 10), c.recordStart);
+        EXPECT_EQ(screen().find("Locating Book Mark at  1: 1\nSaving...") != std::string::npos,
+                  c.said);
         if (holder >= 0) ::close(holder);
     }
 }

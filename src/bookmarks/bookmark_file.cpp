@@ -198,11 +198,6 @@ std::string loadBookmark(Session& s) {
     return {};
 }
 
-std::array<std::string, 2> bookmarkSaveMessages(const std::string& chapterText,
-                                                const std::string& pageText) {
-    return {"Locating Book Mark at " + chapterText + ":" + pageText, " Saving...    "};
-}
-
 bool saveBookmark(Session& s, std::int32_t position, const std::string& chapterText,
                   const std::string& pageText, const std::string& lineText, std::string& error) {
     const auto path = s.dataFile(kBookmarkFileName);
@@ -244,11 +239,12 @@ bool saveBookmark(Session& s, std::int32_t position, const std::string& chapterT
     }
     s.bookmarkPending = false;
 
-    std::array<std::string, 2> messages = bookmarkSaveMessages(chapterText, pageText);
-    printAt(s, messages[0], s.windowBottom, 5);
+    const std::string locating = "Locating Book Mark at " + chapterText + ":" + pageText;
+    s.bookmarkSaid = locating + "\nSaving...";
+    printAt(s, std::string(locating), s.windowBottom, 5);
     waitOrKey(s, 1.0);
     s.screen.newLine();
-    printAt(s, messages[1], s.windowBottom, 5);
+    printAt(s, " Saving...    ", s.windowBottom, 5);
     waitOrKey(s, 0.5);
     return true;
 }

@@ -4,7 +4,6 @@
 // (7; stored 240 bytes before the real position).
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string>
 
@@ -33,13 +32,10 @@ BookmarkRecord decodeBookmark(const std::string& bytes);
 // or empty; a missing file is no fault and is not created here.
 std::string loadBookmark(Session& s);
 
-// The two messages a save shows, in order, as they are written on the screen.
-std::array<std::string, 2> bookmarkSaveMessages(const std::string& chapterText,
-                                                const std::string& pageText);
-
 // Writes and syncs the reader's record, then shows the two messages on the
-// bottom window row. Returns false, with the reason in `error`, when the file
-// could not be written; nothing already in the file is lost then.
+// bottom window row (and keeps them in bookmarkSaid). Returns false, with the
+// reason in `error`, when the file could not be written; nothing already in
+// the file is lost then.
 bool saveBookmark(Session& s, std::int32_t position, const std::string& chapterText,
                   const std::string& pageText, const std::string& lineText, std::string& error);
 

@@ -53,21 +53,11 @@ void quitDialog(Session& s) {
         printAt(s, std::string(60, ' '), s.windowBottom, 1);
         std::string error;
         s.bookmarkPending = true;
-        const std::string chapterText = numberText(s.chapterNumber);
-        const std::string pageText = numberText(s.pageNumber);
-        if (!saveBookmark(s, s.positionOffset, chapterText, pageText, numberText(s.pageLine),
-                          error)) {
+        if (!saveBookmark(s, s.positionOffset, numberText(s.chapterNumber),
+                          numberText(s.pageNumber), numberText(s.pageLine), error)) {
             endRun(s, 1, "RTAF: the bookmark was not saved: " + error);
         }
-        // The reader's screen goes with the end: what it said about the
-        // bookmark is said again where it stays.
-        std::string said;
-        for (const std::string& message : bookmarkSaveMessages(chapterText, pageText)) {
-            const auto from = message.find_first_not_of(' ');
-            said += (said.empty() ? "" : "\n") +
-                    message.substr(from, message.find_last_not_of(' ') + 1 - from);
-        }
-        endRun(s, 0, said);
+        endRun(s, 0, s.bookmarkSaid);
     }
     restoreRegion(s, kRegionHeight, kRegionWidth);
     setAltX(s, SourceState::On);
