@@ -4,8 +4,8 @@
 //   ? or /?   command-line help, then end  DOPRNTAF  print the whole book, then end
 //   --help    as /?                        --version print the version, then end
 //   any other word is the reader's name (the last one counts).
-// The environment entry TAF=...MONO or TAF=...NS, and NO_COLOR set to
-// anything, select the same display options.
+// The environment entry TAF=...MONO or TAF=...NS, and NO_COLOR set to a
+// non-empty value, select the same display options.
 #pragma once
 
 #include <optional>
