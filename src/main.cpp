@@ -55,7 +55,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", book.error.c_str());
         return 1;
     }
-    [[maybe_unused]] const bool mouse = !arguments.noMouse && !setAndNotEmpty("RTAF_NO_MOUSE");
+    TerminalSettings settings;
+    settings.mouse = !arguments.noMouse && !setAndNotEmpty("RTAF_NO_MOUSE");
 
     // The machine sees only the reader's words, as if they were all it was given.
     std::vector<char*> words{argv[0]};
@@ -80,8 +81,7 @@ int main(int argc, char** argv) {
             headlessMachine = std::make_unique<HeadlessMachine>(wordCount, words.data());
             machine = headlessMachine.get();
         } else {
-            // Mouse reporting is passed here as TerminalSettings{.mouse = mouse}.
-            terminal = std::make_unique<TerminalMachine>(wordCount, words.data());
+            terminal = std::make_unique<TerminalMachine>(wordCount, words.data(), settings);
             machine = terminal.get();
         }
     } catch (const TerminalUnavailable& e) {
@@ -96,8 +96,11 @@ int main(int argc, char** argv) {
     } catch (const TerminalSignal&) {
         // A terminal closed or a request to stop ends the run like Alt+X,
         // unless it came while a confirmed bookmark was still waiting for its file.
-        end = ProgramEnd{0, {}};
-        if (session && session->bookmarkPending) {
+        end = ProgramEnd{0, session ? session->bookmarkSaid : std::string()};
+        if (headless) {
+            // Without a screen, an unfinished printout must not pass for a finished one.
+            end = ProgramEnd{1, "RTAF: the printing was ended before the whole book was printed"};
+        } else if (session && session->bookmarkPending) {
             end = ProgramEnd{1, "RTAF: the bookmark was not saved: the program was ended while "
                                 "waiting for the bookmark file"};
         }

@@ -1,10 +1,10 @@
-// The real program in tmux, treated roughly: termination signals at several
-// moments, the window resized while reading and inside a dialog, data files
-// full of terminal control sequences, a printer that fails, a terminal or
-// printer that stops taking output, a stop from outside, and LINES and
-// COLUMNS that lie. The terminal always comes back in the modes it had, the
-// screen after the last resize is whole, and no byte of a data file acts on
-// the terminal.
+// The real program in tmux, treated roughly: termination signals and Ctrl+C
+// at several moments, the window resized while reading and inside a dialog,
+// data files full of terminal control sequences, a printer that fails, a
+// terminal or printer that stops taking output, a stop (from outside or
+// Ctrl+Z), and LINES and COLUMNS that lie. The terminal always comes back in
+// the modes it had, the screen after the last resize is whole, and no byte of
+// a data file acts on the terminal.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -119,12 +119,12 @@ class FaultTerminalTest : public testing::TmuxTest {
 };
 
 // Reading, in the quit question, in the help viewer, in the tools menu, at a
-// search's question: every termination signal ends the run with status 0 and
-// the terminal as it was.
+// search's question: every termination signal, and Ctrl+C typed, ends the
+// run with status 0, the terminal as it was and its own screen back.
 TEST_F(FaultTerminalTest, TerminationSignalsAtAnyMomentGiveTheTerminalBack) {
     struct Case {
         const char* name;
-        int number;
+        int number;                                              // 0: Ctrl+C is typed instead
         std::vector<std::pair<const char*, const char*>> steps;  // keys, then what the screen shows
     } cases[] = {
         {"SIGTERM while reading", SIGTERM, {{"PageDown", "F1=HELP"}}},
@@ -134,6 +134,9 @@ TEST_F(FaultTerminalTest, TerminationSignalsAtAnyMomentGiveTheTerminalBack) {
         {"SIGQUIT at a search's question",
          SIGQUIT,
          {{"F2", "TOOLS MENU"}, {"1", "Print to Screen, File or Printer?"}}},
+        {"Ctrl+C while reading", 0, {{"PageDown", "F1=HELP"}}},
+        {"Ctrl+C in the quit question", 0, {{"q", "book mark and exit, Yes/No?"}}},
+        {"Ctrl+C in the help viewer", 0, {{"F1", "PgUp, PgDn or Esc"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -145,9 +148,15 @@ TEST_F(FaultTerminalTest, TerminationSignalsAtAnyMomentGiveTheTerminalBack) {
             keys(keyNames);
             waitFor(shown);
         }
-        signal(c.number);
+        if (c.number != 0) {
+            signal(c.number);
+        } else {
+            keys("C-c");
+        }
         EXPECT_EQ(waitForExit(), "0");
         expectTerminalAsBefore();
+        EXPECT_EQ(tmux("display-message -p -t 0 '#{alternate_on} #{mouse_any_flag}'"), "0 0\n");
+        EXPECT_EQ(screen().find("F1=HELP"), std::string::npos);
         EXPECT_EQ(folder.read("TAFINI.DAT"), "");  // a signal is no quit: nothing is saved
     }
 }
@@ -293,31 +302,50 @@ TEST_F(FaultTerminalTest, HugeLinesAndColumnsCostNoMemory) {
     expectTerminalAsBefore();
 }
 
-// kill -TSTP (Ctrl+Z itself is a key of the reader): the terminal is given
-// back as at the end, cursor shown and modes as they were; on continuing the
-// reader draws its whole screen again over whatever the shell wrote.
-TEST_F(FaultTerminalTest, AStopFromOutsideGivesTheTerminalBackAndContinuingRedraws) {
-    startStoppable("Reader");
-    waitFor("Any key...");
-    keys("x");
-    waitFor("F1=HELP");
-    keys("PageDown");
-    const std::string reading = settled();
-    signal(SIGTSTP);
-    ASSERT_TRUE(waitForFile("stty-stopped"));
-    EXPECT_EQ(folder.read("stty-stopped"), folder.read("stty-before"));
-    EXPECT_EQ(tmux("display-message -p -t 0 '#{cursor_flag}'"), "1\n");
-    EXPECT_NE(screen().find("F1=HELP"), std::string::npos);  // the last screen stays
+// kill -TSTP or Ctrl+Z: the terminal is given back as at the end, cursor
+// shown, modes as they were, its own screen back and the mouse its own
+// again; on continuing the reader takes the alternate screen and the mouse
+// back and draws its whole screen again over whatever the shell wrote.
+TEST_F(FaultTerminalTest, AStopGivesTheTerminalBackAndContinuingRedraws) {
+    struct Case {
+        const char* name;
+        bool typed;  // Ctrl+Z, otherwise SIGTSTP from outside
+    } cases[] = {{"SIGTSTP", false}, {"Ctrl+Z", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        startStoppable("Reader");
+        waitFor("Any key...");
+        keys("x");
+        waitFor("F1=HELP");
+        keys("PageDown");
+        const std::string reading = settled();
+        const auto modes = [this] {
+            return tmux("display-message -p -t 0 '#{alternate_on} #{mouse_any_flag}'");
+        };
+        EXPECT_EQ(modes(), "1 1\n");
+        if (c.typed) {
+            keys("C-z");
+        } else {
+            signal(SIGTSTP);
+        }
+        ASSERT_TRUE(waitForFile("stty-stopped"));
+        EXPECT_EQ(folder.read("stty-stopped"), folder.read("stty-before"));
+        EXPECT_EQ(tmux("display-message -p -t 0 '#{cursor_flag}'"), "1\n");
+        EXPECT_EQ(modes(), "0 0\n");
+        EXPECT_EQ(screen().find("F1=HELP"), std::string::npos);  // the shell's own screen
 
-    const std::string tty = tmux("display-message -p -t 0 '#{pane_tty}'");
-    testing::runShell("printf '\\033[H\\033[2Jscribbled over' > " + tty.substr(0, tty.find('\n')));
-    waitFor("scribbled over");
-    folder.write("go", "");
-    waitGone("scribbled over");
-    EXPECT_EQ(settled(), reading);
-    keys("M-x");
-    EXPECT_EQ(waitForExit(), "0");
-    expectTerminalAsBefore();
+        const std::string tty = tmux("display-message -p -t 0 '#{pane_tty}'");
+        testing::runShell("printf '\\033[H\\033[2Jscribbled over' > " +
+                          tty.substr(0, tty.find('\n')));
+        waitFor("scribbled over");
+        folder.write("go", "");
+        waitGone("scribbled over");
+        EXPECT_EQ(settled(), reading);
+        EXPECT_EQ(modes(), "1 1\n");
+        keys("M-x");
+        EXPECT_EQ(waitForExit(), "0");
+        expectTerminalAsBefore();
+    }
 }
 
 // A terminal that takes no more output (a stalled connection): the frames
@@ -404,7 +432,7 @@ TEST_F(FaultTerminalTest, APrinterFifoNobodyReadsIsReportedAtOnce) {
 }
 
 // Printing into a FIFO whose reader stalls, or to a spooler that stops
-// reading: SIGTERM still ends the run at once and cleanly.
+// reading: SIGTERM, or Ctrl+C typed, still ends the run at once and cleanly.
 TEST_F(FaultTerminalTest, APrinterThatStopsTakingLinesStillEndsOnASignal) {
     const std::string fifo = (folder / "printer").string();
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
@@ -416,9 +444,13 @@ TEST_F(FaultTerminalTest, APrinterThatStopsTakingLinesStillEndsOnASignal) {
     struct Case {
         const char* name;
         std::string environment;
+        bool typed = false;  // Ctrl+C instead of SIGTERM
     } cases[] = {
         {"a FIFO", "RTAF_PRINTER=" + shellQuoted(fifo)},
         {"the spooler", "PATH=" + shellQuoted(folder.path().string() + ":" + (path ? path : ""))},
+        {"a FIFO, Ctrl+C", "RTAF_PRINTER=" + shellQuoted(fifo), true},
+        {"the spooler, Ctrl+C",
+         "PATH=" + shellQuoted(folder.path().string() + ":" + (path ? path : "")), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -426,7 +458,11 @@ TEST_F(FaultTerminalTest, APrinterThatStopsTakingLinesStillEndsOnASignal) {
         // The book is many times what a pipe holds: the printing waits.
         std::this_thread::sleep_for(std::chrono::milliseconds(1500));
         EXPECT_EQ(folder.read("status"), "");
-        signal(SIGTERM);
+        if (c.typed) {
+            keys("C-c");
+        } else {
+            signal(SIGTERM);
+        }
         EXPECT_EQ(waitForExit(2), "0");
         EXPECT_EQ(folder.read("stderr"), "");
         expectTerminalAsBefore();
@@ -436,7 +472,8 @@ TEST_F(FaultTerminalTest, APrinterThatStopsTakingLinesStillEndsOnASignal) {
 
 // The bookmark's own waits: the pause after the record is written and the
 // wait for a file another process keeps locked. An end signal there ends the
-// run cleanly, and a bookmark confirmed with yes is on the disk.
+// run cleanly, and a bookmark confirmed with yes is on the disk, and said so
+// on the terminal's own screen.
 TEST_F(FaultTerminalTest, EndSignalsInTheBookmarkWaitsEndTheRunCleanly) {
     struct Case {
         const char* name;
@@ -444,10 +481,15 @@ TEST_F(FaultTerminalTest, EndSignalsInTheBookmarkWaitsEndTheRunCleanly) {
         bool locked;
         std::vector<std::pair<const char*, const char*>> steps;
         std::string recordStart;  // how TAFINI.DAT begins afterwards
+        bool said;                // the end repeats "Locating Book Mark at"
     } cases[] = {
-        {"SIGHUP in the pause after yes", SIGHUP, false,
-         {{"q", "book mark and exit, Yes/No?"}, {"y", "Locating Book Mark at"}}, "Reader    "},
-        {"SIGTERM while the file is locked elsewhere", SIGTERM, true, {}, "Ida       "},
+        {"SIGHUP in the pause after yes",
+         SIGHUP,
+         false,
+         {{"q", "book mark and exit, Yes/No?"}, {"y", "Locating Book Mark at"}},
+         "Reader    ",
+         true},
+        {"SIGTERM while the file is locked elsewhere", SIGTERM, true, {}, "Ida       ", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -475,30 +517,42 @@ TEST_F(FaultTerminalTest, EndSignalsInTheBookmarkWaitsEndTheRunCleanly) {
         EXPECT_EQ(waitForExit(), "0");
         expectTerminalAsBefore();
         EXPECT_EQ(folder.read("TAFINI.DAT").substr(0, 10), c.recordStart);
+        EXPECT_EQ(screen().find("Locating Book Mark at  1: 1\nSaving...") != std::string::npos,
+                  c.said);
         if (holder >= 0) ::close(holder);
     }
 }
 
 // A bookmark confirmed with yes that is still waiting for a file another
-// process holds is not saved when a signal ends the run: the status says so.
+// process holds is not saved when a signal, or Ctrl+C, ends the run: the
+// status says so.
 TEST_F(FaultTerminalTest, ASignalWhileTheSaveWaitsForTheLockIsNoSuccess) {
-    folder.write("TAFINI.DAT", "Ida" + std::string(33, ' '));
-    start("Reader");
-    waitFor("Any key...");
-    keys("x");
-    waitFor("F1=HELP");
-    const int holder = ::open((folder / "TAFINI.DAT").c_str(), O_RDONLY);
-    ASSERT_EQ(flock(holder, LOCK_EX), 0);
-    keys("q");
-    waitFor("book mark and exit, Yes/No?");
-    keys("y");
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
-    signal(SIGTERM);
-    EXPECT_EQ(waitForExit(), "1");
-    expectTerminalAsBefore();
-    EXPECT_NE(folder.read("stderr").find("the bookmark was not saved"), std::string::npos);
-    EXPECT_EQ(folder.read("TAFINI.DAT"), "Ida" + std::string(33, ' '));
-    ::close(holder);
+    for (const bool typed : {false, true}) {
+        SCOPED_TRACE(typed ? "Ctrl+C" : "SIGTERM");
+        folder.write("TAFINI.DAT", "Ida" + std::string(33, ' '));
+        start("Reader");
+        waitFor("Any key...");
+        keys("x");
+        waitFor("F1=HELP");
+        const int holder = ::open((folder / "TAFINI.DAT").c_str(), O_RDONLY);
+        ASSERT_EQ(flock(holder, LOCK_EX), 0);
+        keys("q");
+        waitFor("book mark and exit, Yes/No?");
+        keys("y");
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        if (typed) {
+            keys("C-c");
+        } else {
+            signal(SIGTERM);
+        }
+        EXPECT_EQ(waitForExit(), "1");
+        expectTerminalAsBefore();
+        EXPECT_NE(folder.read("stderr").find(
+                      "the bookmark was not saved: the program was ended while waiting"),
+                  std::string::npos);
+        EXPECT_EQ(folder.read("TAFINI.DAT"), "Ida" + std::string(33, ' '));
+        ::close(holder);
+    }
 }
 
 }  // namespace

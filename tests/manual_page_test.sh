@@ -19,7 +19,7 @@ warnings=$(render -z 2>&1) || fail "groff failed: $warnings"
 text=$(render -Tascii -P-cbou 2>/dev/null)
 grep -q "RTAF $version" <<<"$text" || fail "the page does not carry the version RTAF $version"
 for word in MONO NS '?' '/?' --help --version DOPRNTAF \
-            TAF NO_COLOR RTAF_PRINTER TERM \
+            TAF NO_COLOR RTAF_PRINTER RTAF_NO_MOUSE --no-mouse TERM \
             taftxt.dat taftitle.ovl tafhelp.txt tafinfo.txt TAFINI.DAT \
             Alt+M Alt+X; do
     grep -qF -- "$word" <<<"$text" || fail "the page does not mention $word"

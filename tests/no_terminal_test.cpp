@@ -174,7 +174,8 @@ TEST_F(NoTerminalTest, APrinterThatStopsTakingLinesStillEndsOnASignal) {
         if (!endedInTime) kill(pid, SIGKILL);
     });
     EXPECT_TRUE(endedInTime);
-    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find("before the whole book was printed"), std::string::npos) << r.err;
     ::close(reader);
 }
 

@@ -2,6 +2,7 @@
 // quitting, driven by key scripts.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 #include <vector>
 
@@ -220,6 +221,33 @@ TEST_F(ReaderScenario, TheQuitQuestionAnsweredAtOnceLeavesTheViewClean) {
         return rows;
     };
     EXPECT_EQ(screenAfter(true), screenAfter(false));
+}
+
+// The reader's screen goes with the end, so what a save said about the
+// bookmark comes back as the end's message; other ends say nothing.
+TEST_F(ReaderScenario, TheEndRepeatsWhatTheSaveSaid) {
+    struct Case {
+        const char* name;
+        std::string keys;
+        std::string message;
+    } cases[] = {
+        {"saved on quitting", "qy", "Locating Book Mark at  1: 1\nSaving..."},
+        {"quitting declined, then Alt+X", "qn", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(folder / kBookmarkFileName);
+        VirtualMachine machine;
+        Session s(machine, folder.path());
+        testing::scriptOpening(machine, "sample");
+        machine.typeText(c.keys);
+        machine.pause(3);
+        machine.pressAlt('x');
+        const std::optional<ProgramEnd> end = testing::runUntilScriptEnds(s);
+        ASSERT_TRUE(end.has_value());
+        EXPECT_EQ(end->status, 0);
+        EXPECT_EQ(end->message, c.message);
+    }
 }
 
 // A name is kept as typed, in the screen's code page, with only a letter

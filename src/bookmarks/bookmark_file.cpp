@@ -267,7 +267,9 @@ bool saveBookmark(Session& s, std::int32_t position, const std::string& chapterT
     }
     s.bookmarkPending = false;
 
-    printAt(s, "Locating Book Mark at " + chapterText + ":" + pageText, s.windowBottom, 5);
+    const std::string locating = "Locating Book Mark at " + chapterText + ":" + pageText;
+    s.bookmarkSaid = locating + "\nSaving...";
+    printAt(s, std::string(locating), s.windowBottom, 5);
     waitOrKey(s, 1.0);
     s.screen.newLine();
     printAt(s, " Saving...    ", s.windowBottom, 5);

@@ -40,8 +40,9 @@ std::filesystem::path bookmarkFilePath(const Session& s);
 std::string loadBookmark(Session& s);
 
 // Writes and syncs the reader's record, then shows the two messages on the
-// bottom window row. Returns false, with the reason in `error`, when the file
-// could not be written; nothing already in the file is lost then.
+// bottom window row (and keeps them in bookmarkSaid). Returns false, with the
+// reason in `error`, when the file could not be written; nothing already in
+// the file is lost then.
 bool saveBookmark(Session& s, std::int32_t position, const std::string& chapterText,
                   const std::string& pageText, const std::string& lineText, std::string& error);
 

@@ -57,7 +57,7 @@ void quitDialog(Session& s) {
                           numberText(s.pageNumber), numberText(s.pageLine), error)) {
             endRun(s, 1, "RTAF: the bookmark was not saved: " + error);
         }
-        endRun(s);
+        endRun(s, 0, s.bookmarkSaid);
     }
     restoreRegion(s, kRegionHeight, kRegionWidth);
     setAltX(s, SourceState::On);

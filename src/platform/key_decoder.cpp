@@ -188,6 +188,20 @@ std::optional<std::vector<int>> numbersOf(const std::string& params) {
     return numbers;
 }
 
+// The key a mouse report stands for: its button number carries Shift, Alt and
+// Ctrl in bits 2-4; 64 and 65 are the wheel turned up and down. Clicks,
+// releases and moves are no keys.
+std::optional<KeyStroke> wheelStroke(int button) {
+    switch (button & ~(4 | 8 | 16)) {
+        case 64:
+            return strokeOfKey(TermKey::Up, 0);
+        case 65:
+            return strokeOfKey(TermKey::Down, 0);
+        default:
+            return std::nullopt;
+    }
+}
+
 }  // namespace
 
 std::optional<TermKey> functionKey(int number) {
@@ -226,6 +240,13 @@ std::optional<KeyStroke> KeyDecoder::feedChar(char32_t ch) {
             // Not a sequence after all: drop what was held and start afresh.
             state_ = State::Idle;
             return feedChar(ch);
+
+        case State::MouseBytes:
+            // Button, column and row, each a byte plus 32, whatever they are.
+            if (mouseBytes_++ == 0) mouseButton_ = static_cast<int>(ch) - 32;
+            if (mouseBytes_ < 3) return std::nullopt;
+            state_ = State::Idle;
+            return wheelStroke(mouseButton_);
     }
     return std::nullopt;
 }
@@ -248,6 +269,8 @@ std::optional<KeyStroke> KeyDecoder::flush() {
             return params_.empty() ? altChar('[') : std::nullopt;
         case State::Ss3:
             return params_.empty() ? altChar('O') : std::nullopt;
+        case State::MouseBytes:
+            return std::nullopt;
     }
     return std::nullopt;
 }
@@ -306,6 +329,17 @@ std::optional<KeyStroke> KeyDecoder::altChar(char32_t ch) const {
 std::optional<KeyStroke> KeyDecoder::sequenceEnd(char final) {
     const bool ss3 = state_ == State::Ss3;
     state_ = State::Idle;
+    if (!ss3 && final == 'M' && params_.empty()) {
+        // No key ends in CSI M: the older mouse report, three bytes follow.
+        state_ = State::MouseBytes;
+        mouseBytes_ = 0;
+        return std::nullopt;
+    }
+    if (!ss3 && !params_.empty() && params_[0] == '<') {
+        const auto report = numbersOf(params_.substr(1));
+        if (!report || report->size() != 3 || final != 'M') return std::nullopt;
+        return wheelStroke((*report)[0]);
+    }
     const auto numbers = numbersOf(params_);
     if (!numbers) return std::nullopt;
     const auto number = [&](std::size_t i, int fallback) {

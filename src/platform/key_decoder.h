@@ -8,7 +8,9 @@
 // is held back until the next input or until the caller reports that nothing
 // followed within the escape delay (flush). Cursor and function key sequences
 // the terminal library did not recognise are parsed here as well, so that they
-// never show up as Alt+[ followed by stray characters.
+// never show up as Alt+[ followed by stray characters. Mouse reports (SGR and
+// the older three-byte form) are taken apart here too: the wheel turned up or
+// down is the Up or Down key, any other report is dropped whole.
 //
 // Pure logic, no I/O: one decoder per input stream, fed in arrival order.
 #pragma once
@@ -83,7 +85,7 @@ class KeyDecoder {
     bool pending() const { return state_ != State::Idle; }
 
   private:
-    enum class State { Idle, AfterEsc, Csi, Ss3 };
+    enum class State { Idle, AfterEsc, Csi, Ss3, MouseBytes };
 
     std::optional<KeyStroke> plainChar(char32_t ch) const;
     std::optional<KeyStroke> altChar(char32_t ch) const;
@@ -92,6 +94,8 @@ class KeyDecoder {
     bool eightBitMeta_;
     State state_ = State::Idle;
     std::string params_;
+    int mouseBytes_ = 0;  // of a three-byte mouse report, read so far
+    int mouseButton_ = 0;
 };
 
 }  // namespace rtaf

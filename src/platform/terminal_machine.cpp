@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <deque>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -26,8 +27,8 @@
 #include "platform/cp437.h"
 #include "platform/key_decoder.h"
 #include "platform/short_terminal.h"
+#include "platform/terminal_alternate_screen.h"
 #include "platform/terminal_controls.h"
-#include "platform/terminal_main_screen.h"
 #include "platform/terminal_presenter.h"
 #include "platform/terminal_printer.h"
 #include "platform/terminal_style.h"
@@ -52,7 +53,7 @@ constexpr std::array<int, 4> kEndSignals = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
 
 // The only state a signal handler can reach must be a plain static.
 volatile std::sig_atomic_t gPendingSignal = 0;
-volatile std::sig_atomic_t gStopRequested = 0;   // SIGTSTP from outside (Ctrl+Z is a key)
+volatile std::sig_atomic_t gStopRequested = 0;   // SIGTSTP from outside, or Ctrl+Z
 volatile std::sig_atomic_t gWindowChanged = 0;   // SIGWINCH
 
 extern "C" void noteEndSignal(int sig) {
@@ -66,6 +67,11 @@ extern "C" void noteStopSignal(int) {
 extern "C" void noteWindowChange(int) {
     gWindowChanged = 1;
 }
+
+// Mouse reports of buttons and the wheel, in the SGR form, which has no
+// limit on the column. A terminal that knows only the older form sends that.
+constexpr const char* kMouseOn = "\x1b[?1000h\x1b[?1006h";
+constexpr const char* kMouseOff = "\x1b[?1006l\x1b[?1000l";
 
 // How long the end waits for a terminal that does not take its output before
 // it gives the terminal up as stalled.
@@ -218,6 +224,10 @@ struct TerminalMachine::Terminal {
 
     SCREEN* screen = nullptr;
     bool active = false;
+    bool alternateScreen = false;
+    bool mouseWanted = true;
+    std::string mouseOn;  // empty for a terminal that reports no mouse
+    std::string mouseOff;
     int termRows = 0;  // the terminal's size
     int termCols = 0;
     bool utf8 = false;
@@ -229,6 +239,10 @@ struct TerminalMachine::Terminal {
     std::array<std::uint16_t, 256> blankStyles{};
     std::array<bool, 256> invisible{};
     KeyDecoder decoder;
+    // Keys read while waiting for the printer (where Ctrl+C must be seen),
+    // for the next key wait.
+    std::deque<KeyStroke> typedAhead;
+    int deadPrinterReads = 0;
     std::unordered_map<int, NamedKey> extraKeys;  // codes curses assigns to modified keys
 
     // Curses decodes the keys; the screen goes out through the presenter,
@@ -311,13 +325,13 @@ struct TerminalMachine::Terminal {
     bool send(const std::string& bytes, double limit = -1);
     bool waitWritable(int fd, double limit);
     void takeNewSize(const TextScreen& screen);
-    void giveBack(const TextScreen& screen);
+    void giveBack(const TextScreen& screen, bool ending);
     void suspend(const TextScreen& screen);
 
     std::optional<KeyStroke> readKey(const TextScreen& screen, bool& gotInput);
     int waitForInput(double seconds);
     bool heldSignalPending() const;
-    void waitForPrinter(int fd, double seconds);
+    void waitForPrinter(const TextScreen& screen, int fd, double seconds);
 };
 
 // --- start and end -------------------------------------------------------
@@ -363,9 +377,12 @@ void TerminalMachine::Terminal::open() {
     }
     set_term(screen);
     active = true;
-    keepMainScreen();
+    alternateScreen = hasAlternateScreen();
 
-    raw();  // Ctrl+C, Ctrl+S and Ctrl+Z are keys of the reader, not signals
+    // Ctrl+S is a key of the reader, so the terminal must not take it for
+    // flow control; Ctrl+C and Ctrl+Z are read as keys and act as the
+    // signals would (readKey), so that they too wait for a safe moment.
+    raw();
     noecho();
     nonl();
     keypad(stdscr, TRUE);
@@ -381,7 +398,20 @@ void TerminalMachine::Terminal::open() {
     // wakes for signals.
     wtimeout(stdscr, 0);
 
-    if (has_colors() && start_color() == OK && COLORS >= 8) {
+    // Mouse reports are taken apart by our decoder, not by curses, which
+    // would need its own mouse set up to read them whole.
+    keyok(KEY_MOUSE, FALSE);
+    const char* mouseKey = tigetstr("kmous");
+    if (mouseWanted && mouseKey != nullptr && mouseKey != reinterpret_cast<char*>(-1) &&
+        *mouseKey != '\0') {
+        mouseOn = kMouseOn;
+        mouseOff = kMouseOff;
+    }
+    // NO_COLOR: not one colour sequence, curses' own included; the
+    // attributes then show as bold, reverse and blink (terminal_style.h).
+    const char* noColour = std::getenv("NO_COLOR");
+    const bool coloursWanted = noColour == nullptr || *noColour == '\0';
+    if (coloursWanted && has_colors() && start_color() == OK && COLORS >= 8) {
         colours = COLORS >= 16 ? 16 : 8;
         // Every cell gets explicit colours; this only tells curses that the
         // terminal's own colours are fine after the end, so it does not
@@ -403,7 +433,8 @@ void TerminalMachine::Terminal::takeOverScreen() {
     }
     wmove(stdscr, 0, 0);
     wnoutrefresh(stdscr);
-    doupdate();
+    doupdate();  // after a stop, this is where curses goes back to the alternate screen
+    if (!mouseOn.empty()) send(mouseOn);
     readSize();
     presenter.emplace(terminalControls(utf8));
     const char* bel = tigetstr("bel");
@@ -431,7 +462,7 @@ void TerminalMachine::Terminal::readSize() {
 
 void TerminalMachine::Terminal::close(const TextScreen& textScreen) {
     if (active) {
-        giveBack(textScreen);
+        giveBack(textScreen, true);
         active = false;
         delscreen(screen);
         screen = nullptr;
@@ -443,18 +474,21 @@ void TerminalMachine::Terminal::close(const TextScreen& textScreen) {
     restoreSignals();
 }
 
-// Leaves the terminal as the end of the program does: the last screen on it,
-// normal modes, the cursor shown on a fresh line below. A terminal that does
-// not take output within a moment gets its modes back and nothing more, so
-// the end never hangs on it.
-void TerminalMachine::Terminal::giveBack(const TextScreen& textScreen) {
+// Leaves the terminal as the end of the program does (`ending`) or a stop:
+// normal modes, mouse reporting off, the cursor shown, the terminal's own
+// screen back. A terminal without an alternate screen keeps the last screen
+// over a stop, the cursor on a fresh line below it, and is cleared at the
+// end. A terminal that does not take output within a moment gets its modes
+// back and nothing more, so the end never hangs on it.
+void TerminalMachine::Terminal::giveBack(const TextScreen& textScreen, bool ending) {
+    const bool screenStays = !alternateScreen && !ending;
     // The last screen is what the program drew last, even if it never waited
-    // for a key after drawing it (a help text, an error report).
-    present(textScreen, false, kEndOutputSeconds);
+    // for a key after drawing it.
+    if (screenStays) present(textScreen, false, kEndOutputSeconds);
     const int lastRow = std::min(termRows, kRows) - 1;
     // The cursor goes home, where curses believes it is, so its own end
     // starts from the right place.
-    if (presenter && !stalled) send(presenter->finish(0, 0), kEndOutputSeconds);
+    if (presenter && !stalled) send(presenter->finish(0, 0) + mouseOff, kEndOutputSeconds);
     presenter.reset();
     if (!stalled) stalled = !waitWritable(STDOUT_FILENO, kEndOutputSeconds);
     if (stalled) {
@@ -472,20 +506,24 @@ void TerminalMachine::Terminal::giveBack(const TextScreen& textScreen) {
         if (modesSaved) tcsetattr(STDOUT_FILENO, TCSANOW, &savedModes);
         return;
     }
-    endwin();  // normal modes, visible cursor, default colours
-    // The shell's prompt goes on a fresh line below the last screen (which
-    // scrolls up one line on a terminal of just 25 rows).
-    moveCursorAfterEnd(lastRow);
-    std::fputs("\n", stdout);
+    endwin();  // normal modes, visible cursor, default colours, the terminal's own screen
+    if (screenStays) {
+        // The shell's prompt goes on a fresh line below the last screen
+        // (which scrolls up one line on a terminal of just 25 rows).
+        moveCursorAfterEnd(lastRow);
+        std::fputs("\n", stdout);
+    } else if (!alternateScreen) {
+        clearAfterEnd();
+    }
     std::fflush(stdout);
 }
 
-// SIGTSTP from outside: the terminal is given back as at the end, the
-// program stops, and once continued it takes the terminal again and draws
-// the whole screen afresh (the shell has written over it meanwhile).
+// SIGTSTP or Ctrl+Z: the terminal is given back as at the end, the program
+// stops, and once continued it takes the terminal again and draws the whole
+// screen afresh (the shell has written over it meanwhile).
 void TerminalMachine::Terminal::suspend(const TextScreen& textScreen) {
     gStopRequested = 0;
-    giveBack(textScreen);
+    giveBack(textScreen, false);
     stalled = false;
     struct sigaction stop {};
     stop.sa_handler = SIG_DFL;
@@ -896,7 +934,19 @@ std::optional<KeyStroke> TerminalMachine::Terminal::readKey(const TextScreen& te
         if (!named) return std::nullopt;  // a key the PC never had
         return decoder.feedKey(named->key, named->modifiers);
     }
-    return decoder.feedChar(static_cast<char32_t>(value));
+    const std::optional<KeyStroke> stroke = decoder.feedChar(static_cast<char32_t>(value));
+    // Ctrl+C and Ctrl+Z (raw mode hands them over as bytes) do what the
+    // terminal would do with them: SIGINT, and a stop where stops are caught
+    // at all (a shell without job control starts us with them ignored).
+    if (stroke && stroke->shiftState == shift::kCtrl && (stroke->ch == 3 || stroke->ch == 26)) {
+        if (stroke->ch == 3) {
+            gPendingSignal = SIGINT;
+        } else if (stopsCaught) {
+            gStopRequested = 1;
+        }
+        return std::nullopt;
+    }
+    return stroke;
 }
 
 // Blocks until input is announced, a signal arrives or `seconds` pass.
@@ -928,14 +978,36 @@ bool TerminalMachine::Terminal::heldSignalPending() const {
     return sigismember(&pending, SIGTSTP) == 1 || sigismember(&pending, SIGWINCH) == 1;
 }
 
-void TerminalMachine::Terminal::waitForPrinter(int fd, double seconds) {
+// Waits for the printer to take output, for a signal, or for keys, which are
+// read (Ctrl+C is a signal) and kept for the next key wait.
+void TerminalMachine::Terminal::waitForPrinter(const TextScreen& textScreen, int fd,
+                                               double seconds) {
     timespec timeout{};
     if (seconds >= 0) {
         timeout.tv_sec = static_cast<time_t>(seconds);
         timeout.tv_nsec = static_cast<long>((seconds - static_cast<double>(timeout.tv_sec)) * 1e9);
     }
-    pollfd output{fd, POLLOUT, 0};
-    if (gPendingSignal == 0) ppoll(fd >= 0 ? &output : nullptr, fd >= 0 ? 1 : 0, seconds >= 0 ? &timeout : nullptr, &waitMask);
+    std::array<pollfd, 2> watched{{{STDIN_FILENO, POLLIN, 0}, {fd, POLLOUT, 0}}};
+    const nfds_t count = fd >= 0 ? 2 : 1;
+    if (gPendingSignal == 0 &&
+        ppoll(watched.data(), count, seconds >= 0 ? &timeout : nullptr, &waitMask) > 0) {
+        const short input = watched[0].revents;
+        if ((input & (POLLERR | POLLNVAL)) != 0 || (input & (POLLIN | POLLHUP)) == POLLHUP) {
+            throw TerminalSignal{SIGHUP};
+        }
+        if ((input & POLLIN) != 0) {
+            quietUntil = {};
+            bool gotInput = true;
+            bool gotAny = false;
+            while (gotInput && gPendingSignal == 0) {
+                if (auto stroke = readKey(textScreen, gotInput)) typedAhead.push_back(*stroke);
+                gotAny = gotAny || gotInput;
+            }
+            // Input announced again and again with nothing to read: end of file.
+            deadPrinterReads = gotAny ? 0 : deadPrinterReads + 1;
+            if (deadPrinterReads > kDeadReadLimit) throw TerminalSignal{SIGHUP};
+        }
+    }
     if (gPendingSignal != 0) {
         const int sig = gPendingSignal;
         gPendingSignal = 0;
@@ -945,7 +1017,9 @@ void TerminalMachine::Terminal::waitForPrinter(int fd, double seconds) {
 
 // --- TerminalMachine --------------------------------------------------------
 
-TerminalMachine::TerminalMachine(int argc, char** argv) : terminal_(std::make_unique<Terminal>()) {
+TerminalMachine::TerminalMachine(int argc, char** argv, TerminalSettings settings)
+    : terminal_(std::make_unique<Terminal>()) {
+    terminal_->mouseWanted = settings.mouse;
     for (int i = 1; i < argc; ++i) {
         if (i > 1) commandTail_ += ' ';
         commandTail_ += argv[i];
@@ -1006,6 +1080,11 @@ std::optional<KeyStroke> TerminalMachine::waitKeyStroke(double seconds) {
         }
         if (gStopRequested != 0) t.suspend(screen_);
         if (gWindowChanged != 0) t.takeNewSize(screen_);
+        if (!t.typedAhead.empty()) {
+            const KeyStroke stroke = t.typedAhead.front();
+            t.typedAhead.pop_front();
+            return stroke;
+        }
         bool gotInput = false;
         if (auto stroke = t.readKey(screen_, gotInput)) {
             if (t.showsScreen(screen_, t.firstShownRow(screen_))) return stroke;
@@ -1068,8 +1147,9 @@ void TerminalMachine::tone(int hertz, double ticks) {
 
 std::unique_ptr<PrinterJob> TerminalMachine::openPrinter(std::string& error) {
     const char* target = std::getenv("RTAF_PRINTER");
-    return openTerminalPrinter(target ? target : "", error,
-                               [this](int fd, double seconds) { terminal_->waitForPrinter(fd, seconds); });
+    return openTerminalPrinter(target ? target : "", error, [this](int fd, double seconds) {
+        terminal_->waitForPrinter(screen_, fd, seconds);
+    });
 }
 
 std::vector<std::string> TerminalMachine::environment() {

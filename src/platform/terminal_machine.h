@@ -24,13 +24,20 @@
 // to take output, for a tone to end. Every one of those is such a wait, so a
 // terminal that stops reading cannot keep the program from ending. A
 // terminal that goes away (end of input) is reported the same way as SIGHUP.
-// shutdown(), or the destructor, gives the terminal back in its normal modes
-// with the last screen left on it and the cursor on a fresh line below; a
-// terminal that takes no output gets its modes back and nothing more.
+// Ctrl+C counts as SIGINT, wherever it is typed: keys typed while the
+// printer is waited for are read then, and kept for the next key wait.
 //
-// SIGTSTP sent from outside (Ctrl+Z is a key of the reader) gives the
-// terminal back as the end does and stops; once continued, the machine takes
-// the terminal again and draws the whole screen afresh. The terminal's size
+// The reader draws on the terminal's alternate screen. shutdown(), or the
+// destructor, gives the terminal back in its normal modes, on its own screen
+// as it was before the start (a terminal without an alternate screen is
+// cleared instead), with mouse reporting off, so what main() prints after it
+// is all the run leaves; a terminal that takes no output gets its modes back
+// and nothing more.
+//
+// Ctrl+Z, or SIGTSTP from outside, gives the terminal back as the end does
+// and stops; once continued, the machine takes the terminal again and draws
+// the whole screen afresh. The wheel of a mouse scrolls as the Up and Down
+// keys do; other mouse reports are dropped. The terminal's size
 // is what the terminal reports, never LINES and COLUMNS, and at most a few
 // hundred rows and a thousand columns are kept.
 //
@@ -54,6 +61,11 @@ struct TerminalSignal {
     int signal;
 };
 
+// What the user chose for the terminal, beyond the reader's own options.
+struct TerminalSettings {
+    bool mouse = true;  // the wheel scrolls; off, the terminal keeps the mouse for selecting text
+};
+
 // Thrown by the constructor when there is no usable terminal.
 struct TerminalUnavailable : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -64,7 +76,7 @@ class TerminalMachine : public Machine {
     // Takes over the terminal on standard input and output. The command tail
     // is argv[1..] joined by single blanks, in code page 437 (from UTF-8 when
     // that is the locale's character set; characters it lacks become '?').
-    TerminalMachine(int argc, char** argv);
+    TerminalMachine(int argc, char** argv, TerminalSettings settings = {});
     ~TerminalMachine() override;
     TerminalMachine(const TerminalMachine&) = delete;
     TerminalMachine& operator=(const TerminalMachine&) = delete;

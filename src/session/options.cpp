@@ -25,8 +25,9 @@ void takeName(Session& s, const std::string& word) {
 }  // namespace
 
 void readEnvironment(Session& s) {
-    // The common convention for terminal programs: NO_COLOR set to anything
-    // selects the monochrome scheme, as MONO does.
+    // The common convention for terminal programs: NO_COLOR set to a
+    // non-empty value selects the monochrome scheme, as MONO does (and the
+    // terminal machine sends no colours at all).
     for (const std::string& entry : s.machine.environment()) {
         if (entry.compare(0, 9, "NO_COLOR=") == 0 && entry.size() > 9) s.monoFlag = true;
     }

@@ -5,8 +5,8 @@
 //   any other word is the reader's name (the last one counts).
 // The program's own options (--help, --book ...) are taken out before the
 // tail reaches the reader (command_line.h).
-// The environment entry TAF=...MONO or TAF=...NS, and NO_COLOR set to
-// anything, select the same display options.
+// The environment entry TAF=...MONO or TAF=...NS, and NO_COLOR set to a
+// non-empty value, select the same display options.
 #pragma once
 
 #include <string>

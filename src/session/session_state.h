@@ -71,6 +71,9 @@ struct SessionState {
     // The reader asked for the bookmark to be saved and it is not on the disk
     // yet: an end now (a signal while the file is locked) must not pass for success.
     bool bookmarkPending = false;
+    // What the save said about the bookmark, once it is on the disk: the
+    // reader's screen goes with the end, so the end says it again.
+    std::string bookmarkSaid;
 };
 
 // The largest line index the text block may use.
