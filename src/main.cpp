@@ -17,7 +17,10 @@ int main(int argc, char** argv) {
     // they also work where there is no terminal (a pipe, a script, a package
     // check). Every other word, ? and /? included, is the reader's to handle.
     std::string tail;
-    for (int i = 1; i < argc; ++i) tail += (i > 1 ? " " : "") + std::string(argv[i]);
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1) tail += ' ';
+        tail += argv[i];
+    }
     if (const auto reply = replyWithoutTerminal(tail)) {
         std::printf("%s\n", reply->c_str());
         if (std::fflush(stdout) == 0) return 0;
