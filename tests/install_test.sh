@@ -64,6 +64,14 @@ if [ "$mode" = absolute ]; then
               -DCMAKE_INSTALL_BINDIR="$prefix/games" -DCMAKE_INSTALL_MANDIR="$prefix/share/man" \
               -DCMAKE_INSTALL_DATADIR="$prefix/share/games" 2>&1) || fail "configure:"$'\n'"$log"
     log=$("$cmake" --build "$build" --target RTAF sample_book 2>&1) || fail "build:"$'\n'"$log"
+    # Without tests there is nothing of them to build, and the program uses
+    # the system's shared curses and C++ runtime, whose fixes then reach it.
+    ! "$cmake" --build "$build" --target help | grep -E "rtaf_tests|_replay" ||
+        fail "BUILD_TESTING=OFF still makes test programs"
+    needed=$(readelf -d "$build/RTAF" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
+    for library in libncursesw libstdc++; do
+        grep -q "^$library\.so" <<<"$needed" || fail "RTAF is not linked with the shared $library:"$'\n'"$needed"
+    done
 
     install_to
     install_to  # again over the first: the links are replaced
