@@ -38,7 +38,7 @@ configure -S "$top" -B "$release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TE
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 status=0
-cmake --build "$release" -j "$jobs" --target RTAF sample_book 2>&1 | tee "$log" || status=$?
+cmake --build "$release" -j "$jobs" 2>&1 | tee "$log" || status=$?
 if [ "$status" -ne 0 ] || grep -q "warning:" "$log"; then
     rm -rf "$release"
     grep "warning:" "$log" >&2 || true
