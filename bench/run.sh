@@ -33,9 +33,11 @@ if [ ${#need[@]} -gt 0 ]; then
     fi
 fi
 
-# The program measured is the one a reader runs: the same build type as the
-# README's commands.
-cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRTAF_BUILD_TESTS=OFF -DRTAF_BUILD_BENCH=ON >/dev/null
+# The program measured: the same build type as the README's commands, linked
+# statically (RTAF_STATIC) as for every figure in docs/performance.md, so new
+# figures stay comparable with them.
+cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF -DRTAF_BUILD_BENCH=ON \
+      -DRTAF_STATIC=ON >/dev/null
 targets=(RTAF sample_book page_through)
 [ -f /usr/include/benchmark/benchmark.h ] && targets+=(scan_bench presenter_bench)
 cmake --build "$build" --target "${targets[@]}"

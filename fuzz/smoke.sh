@@ -25,7 +25,7 @@ if ! clang++ -fsanitize=fuzzer "$probe/probe.cpp" -o "$probe/probe" >/dev/null 2
 fi
 
 cmake -S "$src" -B "$out" -G "$generator" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      -DRTAF_FUZZ=ON -DRTAF_BUILD_TESTS=OFF -DRTAF_WERROR=OFF >/dev/null
+      -DRTAF_FUZZ=ON -DBUILD_TESTING=OFF -DRTAF_WERROR=OFF >/dev/null
 cmake --build "$out" --target fuzz_book fuzz_bookmark fuzz_texts
 
 # The findings of a crash go to the build folder; inputs the run adds to the

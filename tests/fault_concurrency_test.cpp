@@ -104,7 +104,7 @@ TEST_F(FaultConcurrencyTest, ReadersKilledAtRandomMomentsLeaveTheFileWhole) {
     for (int round = 0; round < 8; ++round) {
         std::vector<pid_t> readers;
         for (int i = 0; i < kReaders; ++i) {
-            const std::string name = "R" + std::to_string(round) + "-" + std::to_string(i);
+            const std::string name = 'R' + std::to_string(round) + "-" + std::to_string(i);
             names.insert(name + std::string(10 - name.size(), ' '));
             const pid_t pid = fork();
             if (pid == 0) {

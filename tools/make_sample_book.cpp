@@ -146,6 +146,10 @@ std::string centred(const std::string& s, int width = kProseWidth) {
     return std::string(static_cast<std::size_t>(pad), ' ') + s;
 }
 
+std::string rightAligned(const std::string& s, std::size_t width) {
+    return std::string(width > s.size() ? width - s.size() : 0, ' ') + s;
+}
+
 std::string upperFirst(std::string s) {
     for (auto& c : s) {
         if (c >= 'a' && c <= 'z') {
@@ -1020,16 +1024,16 @@ const std::array<const char*, 23> kSynopses = {
 std::string leaderLine(const std::string& left, const std::string& page) {
     std::string s = left + " ";
     while (static_cast<int>(s.size()) < 68) s += '.';
-    std::string right = " " + page;
-    while (static_cast<int>(s.size() + right.size()) < 74) right.insert(0, " ");
-    return s + right;
+    while (static_cast<int>(s.size() + 1 + page.size()) < 74) s += ' ';
+    s += ' ';
+    s += page;
+    return s;
 }
 
 Lines contentsPage() {
     Lines l = {centred("CONTENTS"), ""};
     for (int k = 1; k <= 23; ++k) {
-        std::string numeral = roman(k) + ".";
-        while (numeral.size() < 7) numeral.insert(0, " ");
+        const std::string numeral = rightAligned(roman(k) + ".", 7);
         l.push_back(
             leaderLine(numeral + "  " + kChapters[static_cast<std::size_t>(k - 1)].title,
                        std::to_string(kChapters[static_cast<std::size_t>(k - 1)].startPage)));
@@ -1643,9 +1647,11 @@ std::string pageList(const std::vector<int>& pages) {
         if (!s.empty()) s += ", ";
         s += std::to_string(pages[i]);
         if (j >= i + 2) {
-            s += "-" + std::to_string(pages[j]);
+            s += '-';
+            s += std::to_string(pages[j]);
         } else if (j == i + 1) {
-            s += ", " + std::to_string(pages[j]);
+            s += ", ";
+            s += std::to_string(pages[j]);
         }
         i = j + 1;
     }

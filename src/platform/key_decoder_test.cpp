@@ -54,7 +54,7 @@ std::vector<KeyStroke> decode(const std::vector<Input>& inputs, bool eightBitMet
 std::string describe(const std::vector<KeyStroke>& strokes) {
     std::string out;
     for (const KeyStroke& s : strokes) {
-        out += "{" + std::to_string(s.ch) + "," + std::to_string(s.scan) + "," +
+        out += '{' + std::to_string(s.ch) + "," + std::to_string(s.scan) + "," +
                std::to_string(s.shiftState) + "}";
     }
     return out;

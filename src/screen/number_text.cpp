@@ -5,8 +5,8 @@
 namespace rtaf {
 
 std::string numberText(long long value) {
-    if (value < 0) return "-" + std::to_string(-value);
-    return " " + std::to_string(value);
+    if (value < 0) return '-' + std::to_string(-value);
+    return ' ' + std::to_string(value);
 }
 
 long long numericValue(std::string_view text) {

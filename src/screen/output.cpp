@@ -109,20 +109,17 @@ void drawBox(Session& s, int height, int width) {
     holdClockEvent(s);
     setFieldColours(s);
     const auto inner = static_cast<std::size_t>(std::max(width - 2, 0));
-    std::string edge = std::string(1, static_cast<char>(kDoubleTopLeft)) +
-                       std::string(inner, static_cast<char>(kDoubleHorizontal)) +
-                       static_cast<char>(kDoubleTopRight);
-    printAt(s, edge, top, left);
-    for (int row = top + 1; row <= top + height; ++row) {
-        printAt(s,
-                std::string(1, static_cast<char>(kDoubleVertical)) + std::string(inner, ' ') +
-                    static_cast<char>(kDoubleVertical),
-                row, left);
-    }
-    edge = std::string(1, static_cast<char>(kDoubleBottomLeft)) +
-           std::string(inner, static_cast<char>(kDoubleHorizontal)) +
-           static_cast<char>(kDoubleBottomRight);
-    printAt(s, edge, top + height + 1, left);
+    const auto frameRow = [inner](auto first, auto fill, auto last) {
+        std::string line(inner + 2, static_cast<char>(fill));
+        line.front() = static_cast<char>(first);
+        line.back() = static_cast<char>(last);
+        return line;
+    };
+    printAt(s, frameRow(kDoubleTopLeft, kDoubleHorizontal, kDoubleTopRight), top, left);
+    for (int row = top + 1; row <= top + height; ++row)
+        printAt(s, frameRow(kDoubleVertical, ' ', kDoubleVertical), row, left);
+    printAt(s, frameRow(kDoubleBottomLeft, kDoubleHorizontal, kDoubleBottomRight), top + height + 1,
+            left);
     // The shadow keeps the characters under it and takes the shadow colours.
     setColours(s, scheme::kShadow);
     for (int row = top + 1; row <= top + height + 1; ++row) recolour(s, row, left - 2, left - 1);

@@ -207,7 +207,7 @@ TEST_F(OutputTest, DrawBoxFrameAndShadowCells) {
                 }
                 const Cell got = vm.screen().at(r, col);
                 if (got != want)
-                    wrong.push_back("(" + std::to_string(r) + "," + std::to_string(col) + ") has " +
+                    wrong.push_back('(' + std::to_string(r) + "," + std::to_string(col) + ") has " +
                                     std::to_string(got.ch) + "/" + std::to_string(got.attr) +
                                     ", wants " + std::to_string(want.ch) + "/" +
                                     std::to_string(want.attr));

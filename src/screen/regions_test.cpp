@@ -88,7 +88,7 @@ TEST_P(SaveRestoreTest, RegionComesBackInNormalColours) {
                 const bool inside = r >= c.top && r <= c.bottom && col >= c.left && col <= c.right;
                 const Cell want = inside ? Cell{patternChar(r, col), c.normal} : Cell{'.', kDialog};
                 if (vm.screen().at(r, col) != want)
-                    wrong.push_back("(" + std::to_string(r) + "," + std::to_string(col) + ")");
+                    wrong.push_back('(' + std::to_string(r) + "," + std::to_string(col) + ")");
             }
         }
         return wrong;

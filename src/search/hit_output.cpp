@@ -183,15 +183,15 @@ std::string askOutputChoice(Session& s) {
         const std::string key = waitKey(s);
         if (isKey(key, ' ') || isKey(key, static_cast<char>(chr::kEnter)) || isKey(key, 's') ||
             isKey(key, 'S')) {
-            result = "S";
+            result = 'S';
             break;
         }
         if (isKey(key, 'f') || isKey(key, 'F')) {
-            result = "F";
+            result = 'F';
             break;
         }
         if (isKey(key, 'p') || isKey(key, 'P')) {
-            result = "P";
+            result = 'P';
             break;
         }
         if (isKey(key, static_cast<char>(chr::kEsc)) ||
@@ -232,7 +232,7 @@ void openOutput(Session& s, HitOutput& out) {
             return;
         }
         // Not ready: the hits can go into a file instead.
-        out.choice = "F";
+        out.choice = 'F';
     }
     printAt(s, std::string(kHitLineWidth, kShade), 13, 18);
     printAt(s, "Filename to save into = ", 13, 18);

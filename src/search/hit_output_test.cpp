@@ -89,7 +89,7 @@ TEST_F(HitOutputTest, TypedFileNamesAreTakenFromTheWorkFolderOrHome) {
 TEST_F(HitOutputTest, TheScreenPauseWaitsForSpaceOrEsc) {
     session.quietFlag = true;
     HitOutput out;
-    out.choice = "S";
+    out.choice = 'S';
     bool stopped = false;
     // F2 is a wrong key here; only Space goes on.
     vm.pause(1);
@@ -122,7 +122,7 @@ TEST_F(HitOutputTest, TheScreenPauseWaitsForSpaceOrEsc) {
 TEST_F(HitOutputTest, ClosingWithoutAnOutputDoesNothing) {
     HitOutput out;
     EXPECT_TRUE(closeOutput(out));
-    out.choice = "S";
+    out.choice = 'S';
     EXPECT_TRUE(closeOutput(out));
     EXPECT_FALSE(out.failed());
 }

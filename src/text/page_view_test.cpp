@@ -167,7 +167,7 @@ TEST_F(PageViewTest, HandMadeBlocksAtTheEdges) {
 
 TEST_F(PageViewTest, BlockWithMoreLineEndsThanTheIndexHoldsKeepsWorking) {
     std::string bytes = buildBook(testing::pagesOnly(0)).bytes;
-    for (int i = 1; i <= 3000; ++i) bytes += "s" + std::to_string(i) + "\r\n";
+    for (int i = 1; i <= 3000; ++i) bytes += 's' + std::to_string(i) + "\r\n";
     folder.write("taftxt.dat", bytes);
     openBookFile(session);
     restoreWindow(session);
@@ -177,7 +177,7 @@ TEST_F(PageViewTest, BlockWithMoreLineEndsThanTheIndexHoldsKeepsWorking) {
     showForward(session);
     for (int i = 27; i <= 2990; ++i) {
         forwardStep(session, 1);
-        ASSERT_EQ(rstrip(row(24)), "s" + std::to_string(i));
+        ASSERT_EQ(rstrip(row(24)), 's' + std::to_string(i));
     }
 }
 
