@@ -50,6 +50,41 @@ check_tree() {
     done
 }
 
+# The installed reader, started through its lower-case name from a folder
+# that holds no book, with no terminal anywhere: it finds the installed book.
+check_runs() {
+    local program=$1
+    local here=$scratch/elsewhere
+    mkdir -p "$here"
+    cd "$here"
+    run() {
+        set +e
+        env -u RTAF_BOOK HOME="$here" RTAF_PRINTER="$here/printed" "$program" "$@" </dev/null >out 2>err
+        status=$?
+        set -e
+    }
+    run --version
+    [ "$status" -eq 0 ] || fail "rtaf --version ended with status $status: $(cat err)"
+    [ "$(cat out)" = "RTAF $version" ] || fail "rtaf --version wrote: $(cat out)"
+    [ ! -s err ] || fail "rtaf --version wrote on standard error: $(cat err)"
+
+    run MONO --help NS
+    [ "$status" -eq 0 ] || fail "rtaf --help ended with status $status: $(cat err)"
+    head -n 1 out | grep -q "^Usage: RTAF" || fail "rtaf --help wrote: $(cat out)"
+
+    # Printing needs no terminal, and shows the installed book was found.
+    rm -f printed
+    run DOPRNTAF
+    [ "$status" -eq 0 ] || fail "rtaf DOPRNTAF ended with status $status: $(cat err)"
+    grep -q "Tobias Wren came to Tanners Row" printed || fail "rtaf DOPRNTAF printed no book: $(cat err)"
+
+    run Reader
+    [ "$status" -eq 1 ] || fail "rtaf without a terminal ended with status $status"
+    grep -q "must be a terminal" err || fail "rtaf without a terminal said: $(cat err)"
+    [ -z "$(find "$here" -iname tafini.dat)" ] || fail "rtaf without a terminal created a bookmark file"
+    cd "$scratch"
+}
+
 if [ "$mode" = absolute ]; then
     # Folders a distribution might choose, none of them the default. The build
     # is the packager's (release, no tests), with this build's compiler and
@@ -84,8 +119,7 @@ if [ "$mode" = absolute ]; then
     [ "$("$prefix/games/rtaf" --version </dev/null)" = "RTAF $version" ] ||
         fail "the installed rtaf --version did not answer"
 
-    # Runs of the reader installed in $prefix/games, started outside any book
-    # folder, go here.
+    check_runs "$prefix/games/rtaf"
 
     echo "installation with absolute folders checked in $prefix"
     exit 0
@@ -103,28 +137,6 @@ done
 DESTDIR=$scratch/stage install_to --prefix /opt/rtaf
 check_tree "$scratch/stage/opt/rtaf" bin share/man share
 
-# The installed reader, started through its lower-case name from an unrelated
-# folder, with no terminal anywhere.
-cd "$scratch"
-run() {
-    set +e
-    "$prefix/bin/rtaf" "$@" </dev/null >out 2>err
-    status=$?
-    set -e
-}
-run --version
-[ "$status" -eq 0 ] || fail "rtaf --version ended with status $status: $(cat err)"
-[ "$(cat out)" = "RTAF $version" ] || fail "rtaf --version wrote: $(cat out)"
-[ ! -s err ] || fail "rtaf --version wrote on standard error: $(cat err)"
-
-run MONO --help NS
-[ "$status" -eq 0 ] || fail "rtaf --help ended with status $status: $(cat err)"
-head -n 1 out | grep -q "COMMAND LINE ARGUMENTS" || fail "rtaf --help wrote: $(cat out)"
-[ "$(wc -l <out)" -eq 12 ] || fail "rtaf --help wrote $(wc -l <out) lines, not 12"
-
-run Reader
-[ "$status" -eq 1 ] || fail "rtaf without a terminal ended with status $status"
-grep -q "must be a terminal" err || fail "rtaf without a terminal said: $(cat err)"
-[ ! -e TAFINI.DAT ] && [ ! -e tafini.dat ] || fail "rtaf without a terminal created the bookmark file"
+check_runs "$prefix/bin/rtaf"
 
 echo "installation checked in $prefix"

@@ -403,7 +403,7 @@ TEST_F(TerminalTest, EndsLeaveOnlyTheirMessageOnTheTerminalsOwnScreen) {
         std::vector<std::pair<std::string, std::string>> steps;  // keys, then what the screen shows
         std::string status;
         std::vector<std::string> printed;  // each exactly once
-        std::string hiddenFile;            // moved away for the run
+        std::string hiddenFile;            // emptied for the run
     } cases[] = {
         {"Alt+X after 30 lines down",
          "Reader",
@@ -423,14 +423,17 @@ TEST_F(TerminalTest, EndsLeaveOnlyTheirMessageOnTheTerminalsOwnScreen) {
          "0",
          {"Locating Book Mark at  1: 1", "Saving..."},
          ""},
-        {"a file error", "Reader", {}, "1", {"RTAF: cannot open the title file"}, "taftitle.ovl"},
+        {"a file error", "Reader", {{"x", ""}}, "1", {"is too short"}, "taftxt.dat"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         stop();
         std::filesystem::remove(folder / "TAFINI.DAT");
-        if (!c.hiddenFile.empty())
+        if (!c.hiddenFile.empty()) {
+            // Still there, so the book is found, but of no use.
             std::filesystem::rename(folder / c.hiddenFile, folder / "hidden");
+            folder.write(c.hiddenFile, "");
+        }
         start(c.arguments);
         for (const auto& [keyNames, shows] : c.steps) {
             if (keyNames == "x") waitFor("Any key...");
