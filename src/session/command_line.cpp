@@ -52,7 +52,7 @@ ProgramArguments parseProgramArguments(const std::vector<std::string>& arguments
 std::string usageText() {
     return R"(Usage: RTAF [--book DIR] [--no-mouse] [MONO] [NS] [DOPRNTAF] [NAME]
        RTAF --help | --version
-Reads THE AMBER FOLIO full-screen in a terminal of 80 x 25 or more.
+Reads THE AMBER FOLIO full-screen in a terminal of 80 x 24 or more.
 
 Words, in any case:
   MONO             monochrome colours
@@ -69,7 +69,7 @@ Options:
 
 Environment:
   TAF              TAF=MONO or TAF=NS: as those words
-  NO_COLOR         not empty: monochrome colours
+  NO_COLOR         not empty: monochrome, no colour sequences at all
   RTAF_BOOK        the book's folder when --book is not given
   RTAF_NO_MOUSE    not empty: as --no-mouse
   RTAF_PRINTER     file or device printed lines go to; without it, lpr
