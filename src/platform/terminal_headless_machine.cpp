@@ -7,9 +7,9 @@
 #include <csignal>
 #include <cstdlib>
 
+#include "platform/local_clock.h"
 #include "platform/terminal_machine.h"
 #include "platform/terminal_printer.h"
-#include "platform/whole_number.h"
 
 extern char** environ;
 
@@ -62,13 +62,7 @@ HeadlessMachine::~HeadlessMachine() {
 }
 
 double HeadlessMachine::timeOfDay() {
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    struct tm local {};
-    localtime_r(&now.tv_sec, &local);
-    const double seconds =
-        local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + now.tv_nsec / 1e9;
-    return floorOf(seconds * kTicksPerSecond) / kTicksPerSecond;
+    return localTimeOfDay();
 }
 
 double HeadlessMachine::elapsed() {

@@ -26,13 +26,13 @@
 
 #include "platform/cp437.h"
 #include "platform/key_decoder.h"
+#include "platform/local_clock.h"
 #include "platform/short_terminal.h"
 #include "platform/terminal_alternate_screen.h"
 #include "platform/terminal_controls.h"
 #include "platform/terminal_presenter.h"
 #include "platform/terminal_printer.h"
 #include "platform/terminal_style.h"
-#include "platform/whole_number.h"
 
 // Last: curses defines macros; with these two we get the wide-character
 // functions and no function-like macros that could hit our own names.
@@ -1050,14 +1050,7 @@ int TerminalMachine::videoMode() {
 }
 
 double TerminalMachine::timeOfDay() {
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    struct tm local {};
-    localtime_r(&now.tv_sec, &local);
-    const double seconds =
-        local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + now.tv_nsec / 1e9;
-    // The PC clock only moves in whole ticks.
-    return floorOf(seconds * kTicksPerSecond) / kTicksPerSecond;
+    return localTimeOfDay();
 }
 
 double TerminalMachine::elapsed() {
