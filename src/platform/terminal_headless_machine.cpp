@@ -5,13 +5,10 @@
 
 #include <algorithm>
 #include <csignal>
-#include <cstdlib>
 
-#include "platform/local_clock.h"
+#include "platform/host.h"
 #include "platform/terminal_machine.h"
 #include "platform/terminal_printer.h"
-
-extern char** environ;
 
 namespace rtaf {
 
@@ -26,20 +23,9 @@ extern "C" void noteSignalWhilePrinting(int sig) {
     gEndSignal = sig;
 }
 
-timespec timespecOf(double seconds) {
-    timespec t{};
-    t.tv_sec = static_cast<time_t>(seconds);
-    t.tv_nsec = static_cast<long>((seconds - static_cast<double>(t.tv_sec)) * 1e9);
-    return t;
-}
-
 }  // namespace
 
-HeadlessMachine::HeadlessMachine(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        if (i > 1) commandTail_ += ' ';
-        commandTail_ += argv[i];
-    }
+HeadlessMachine::HeadlessMachine(int argc, char** argv) : commandTail_(commandTailOf(argc, argv)) {
     gEndSignal = 0;
     sigset_t held;
     sigemptyset(&held);
@@ -89,16 +75,11 @@ void HeadlessMachine::wait(int fd, double seconds) {
 }
 
 std::unique_ptr<PrinterJob> HeadlessMachine::openPrinter(std::string& error) {
-    const char* target = std::getenv("RTAF_PRINTER");
-    return openTerminalPrinter(target ? target : "", error,
-                               [this](int fd, double seconds) { wait(fd, seconds); });
+    return openTerminalPrinter(error, [this](int fd, double seconds) { wait(fd, seconds); });
 }
 
 std::vector<std::string> HeadlessMachine::environment() {
-    std::vector<std::string> entries;
-    for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry)
-        entries.emplace_back(*entry);
-    return entries;
+    return processEnvironment();
 }
 
 }  // namespace rtaf

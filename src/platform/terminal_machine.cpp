@@ -26,7 +26,7 @@
 
 #include "platform/cp437.h"
 #include "platform/key_decoder.h"
-#include "platform/local_clock.h"
+#include "platform/host.h"
 #include "platform/short_terminal.h"
 #include "platform/terminal_alternate_screen.h"
 #include "platform/terminal_controls.h"
@@ -39,8 +39,6 @@
 #define NCURSES_WIDECHAR 1
 #define NCURSES_NOMACROS 1
 #include <ncursesw/curses.h>
-
-extern char** environ;
 
 namespace rtaf {
 
@@ -814,12 +812,7 @@ bool TerminalMachine::Terminal::waitWritable(int fd, double limit) {
         Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(std::max(limit, 0.0)));
     for (;;) {
         if (gPendingSignal != 0 || gStopRequested != 0) return false;
-        timespec timeout{};
-        if (limit >= 0) {
-            const double left = std::max(0.0, secondsBetween(Clock::now(), deadline));
-            timeout.tv_sec = static_cast<time_t>(left);
-            timeout.tv_nsec = static_cast<long>((left - static_cast<double>(timeout.tv_sec)) * 1e9);
-        }
+        const timespec timeout = timespecOf(limit >= 0 ? std::max(0.0, secondsBetween(Clock::now(), deadline)) : 0.0);
         pollfd output{fd, POLLOUT, 0};
         const int result = ppoll(&output, 1, limit >= 0 ? &timeout : nullptr, &waitMask);
         if (result > 0) return (output.revents & POLLOUT) != 0;
@@ -954,9 +947,7 @@ std::optional<KeyStroke> TerminalMachine::Terminal::readKey(const TextScreen& te
 int TerminalMachine::Terminal::waitForInput(double seconds) {
     if (gPendingSignal != 0) return -1;
     seconds = std::max(0.0, seconds);
-    timespec timeout{};
-    timeout.tv_sec = static_cast<time_t>(seconds);
-    timeout.tv_nsec = static_cast<long>((seconds - static_cast<double>(timeout.tv_sec)) * 1e9);
+    const timespec timeout = timespecOf(seconds);
     pollfd input{STDIN_FILENO, POLLIN, 0};
     const int result = ppoll(&input, 1, &timeout, &waitMask);
     quietUntil = {};  // after a wait, the next look reads
@@ -982,11 +973,7 @@ bool TerminalMachine::Terminal::heldSignalPending() const {
 // read (Ctrl+C is a signal) and kept for the next key wait.
 void TerminalMachine::Terminal::waitForPrinter(const TextScreen& textScreen, int fd,
                                                double seconds) {
-    timespec timeout{};
-    if (seconds >= 0) {
-        timeout.tv_sec = static_cast<time_t>(seconds);
-        timeout.tv_nsec = static_cast<long>((seconds - static_cast<double>(timeout.tv_sec)) * 1e9);
-    }
+    const timespec timeout = timespecOf(std::max(seconds, 0.0));
     std::array<pollfd, 2> watched{{{STDIN_FILENO, POLLIN, 0}, {fd, POLLOUT, 0}}};
     const nfds_t count = fd >= 0 ? 2 : 1;
     if (gPendingSignal == 0 &&
@@ -1020,10 +1007,7 @@ void TerminalMachine::Terminal::waitForPrinter(const TextScreen& textScreen, int
 TerminalMachine::TerminalMachine(int argc, char** argv, TerminalSettings settings)
     : terminal_(std::make_unique<Terminal>()) {
     terminal_->mouseWanted = settings.mouse;
-    for (int i = 1; i < argc; ++i) {
-        if (i > 1) commandTail_ += ' ';
-        commandTail_ += argv[i];
-    }
+    commandTail_ = commandTailOf(argc, argv);
     try {
         terminal_->open();
     } catch (...) {
@@ -1130,26 +1114,20 @@ void TerminalMachine::tone(int hertz, double ticks) {
     while (gPendingSignal == 0 && gStopRequested == 0) {
         const double left = secondsBetween(Clock::now(), end);
         if (left <= 0) break;
-        timespec pause{};
-        pause.tv_sec = static_cast<time_t>(left);
-        pause.tv_nsec = static_cast<long>((left - static_cast<double>(pause.tv_sec)) * 1e9);
+        const timespec pause = timespecOf(left);
         ppoll(nullptr, 0, &pause, &t.waitMask);
     }
     t.lastToneEnd = elapsed();
 }
 
 std::unique_ptr<PrinterJob> TerminalMachine::openPrinter(std::string& error) {
-    const char* target = std::getenv("RTAF_PRINTER");
-    return openTerminalPrinter(target ? target : "", error, [this](int fd, double seconds) {
+    return openTerminalPrinter(error, [this](int fd, double seconds) {
         terminal_->waitForPrinter(screen_, fd, seconds);
     });
 }
 
 std::vector<std::string> TerminalMachine::environment() {
-    std::vector<std::string> entries;
-    for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry)
-        entries.emplace_back(*entry);
-    return entries;
+    return processEnvironment();
 }
 
 }  // namespace rtaf

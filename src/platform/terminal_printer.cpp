@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <ctime>
 #include <cstring>
 
@@ -186,7 +187,9 @@ std::unique_ptr<PrinterJob> openSpooler(std::string& error, PrinterWait wait) {
 
 }  // namespace
 
-std::unique_ptr<PrinterJob> openTerminalPrinter(const std::string& target, std::string& error, PrinterWait wait) {
+std::unique_ptr<PrinterJob> openTerminalPrinter(std::string& error, PrinterWait wait) {
+    const char* named = std::getenv("RTAF_PRINTER");
+    const std::string target = named != nullptr ? named : "";
     return target.empty() ? openSpooler(error, std::move(wait)) : openFile(target, error, std::move(wait));
 }
 

@@ -26,7 +26,7 @@ namespace rtaf {
 // negative `seconds` waits as long as it takes.
 using PrinterWait = std::function<void(int fd, double seconds)>;
 
-// `target` is the value of RTAF_PRINTER; empty means "use the spooler".
-std::unique_ptr<PrinterJob> openTerminalPrinter(const std::string& target, std::string& error, PrinterWait wait);
+// The printer RTAF_PRINTER names; without it (or empty), the spooler.
+std::unique_ptr<PrinterJob> openTerminalPrinter(std::string& error, PrinterWait wait);
 
 }  // namespace rtaf
