@@ -10,9 +10,9 @@
 #include <cstdio>
 #include <exception>
 
+#include "app/reader.h"
 #include "platform/key_codes.h"
-#include "platform/virtual_machine.h"
-#include "session/reader.h"
+#include "platform/virtual/virtual_machine.h"
 #include "session/session.h"
 
 int main(int argc, char** argv) {

@@ -10,7 +10,7 @@
 
 #include <unistd.h>
 
-#include "platform/terminal_controls.h"
+#include "platform/terminal/terminal_controls.h"
 #include "platform/terminal_presenter.h"
 
 // After the reader's own headers: curses defines macros (`scroll`) that

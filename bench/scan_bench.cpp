@@ -14,14 +14,18 @@
 #include <sstream>
 #include <string>
 
+#include "app/main_loop.h"
 #include "bench_machine.h"
+#include "book/book.h"
+#include "book/book_file.h"
+#include "book/data_files.h"
 #include "nav/go_to.h"
-#include "screen/output.h"
+#include "reading/block_loading.h"
+#include "reading/page_view.h"
+#include "reading/paging.h"
 #include "search/search.h"
-#include "session/main_loop.h"
 #include "session/session.h"
-#include "text/book_file.h"
-#include "text/page_view.h"
+#include "ui/output.h"
 
 namespace {
 
@@ -48,7 +52,7 @@ struct Reader {
     Session session{machine, RTAF_BOOK_DIR};
     Reader() {
         rtaf::initialiseSession(session);
-        rtaf::openBookFile(session);
+        rtaf::openBookFile(session.book, session.dataFile(kBookFileName));
     }
 };
 
@@ -116,7 +120,7 @@ BENCHMARK_CAPTURE(searchScan, anyMatch, true);
 void goToScan(benchmark::State& state) {
     Reader reader;
     for (auto _ : state) {
-        const auto match = rtaf::findInBook(reader.session, kPhraseInCapitals, reader.session.textStart);
+        const auto match = rtaf::findInBook(reader.session, kPhraseInCapitals, reader.kTextStart);
         if (!match) state.SkipWithError("the go-to did not find the phrase");
         benchmark::DoNotOptimize(match);
     }
@@ -145,15 +149,15 @@ void pageThroughBook(benchmark::State& state) {
     for (auto _ : state) {
         Reader reader;
         Session& s = reader.session;
-        rtaf::restoreWindow(s);
-        s.linesToDraw = 26;
+        rtaf::restoreWindow(s.display);
+        s.view.linesToDraw = 26;
         rtaf::loadBlock(s);
         rtaf::showForward(s);
         std::int64_t last = -1;
         int pages = 0;
-        while (s.positionOffset != last) {
-            last = s.positionOffset;
-            rtaf::forwardStep(s, s.windowBottom - 1);
+        while (s.view.positionOffset != last) {
+            last = s.view.positionOffset;
+            rtaf::forwardStep(s, s.display.windowBottom - 1);
             ++pages;
         }
         state.counters["windows"] = pages;

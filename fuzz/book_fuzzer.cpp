@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "book/book.h"
+#include "book/data_files.h"
 #include "book_builder.h"
 #include "bookmarks/bookmark_file.h"
 #include "fuzz_reader.h"
@@ -152,8 +154,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     LineSet rowsBefore;
     const auto end = run.run("Fuzz", strokes, [&](std::size_t handled) {
         const Session& s = run.session;
-        if (s.chapterNumber < 0 || s.chapterNumber > 24)
-            fail("chapterNumber " + std::to_string(s.chapterNumber) +
+        if (s.view.chapterNumber < 0 || s.view.chapterNumber > 24)
+            fail("chapterNumber " + std::to_string(s.view.chapterNumber) +
                      " names no row of the chapter table",
                  &run.vm);
         if (handled == 0 || handled > keys.size()) return;

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "book/data_files.h"
 #include "book_builder.h"
 #include "bookmarks/bookmark_file.h"
 #include "fuzz_reader.h"
@@ -54,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!end) fail("the quit question did not end the run", &run.vm);
 
     const std::string after = readFile(kBookmarkFileName);
-    const std::int32_t record = run.session.bookmarkRecord;
+    const std::int32_t record = run.session.record.bookmarkRecord;
     if (record < 1) fail("the save chose record " + std::to_string(record));
     const std::size_t from = static_cast<std::size_t>(record - 1) * kBookmarkRecordSize;
     const std::size_t to = from + kBookmarkRecordSize;

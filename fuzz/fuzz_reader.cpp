@@ -8,9 +8,10 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "app/reader.h"
 #include "platform/key_codes.h"
 #include "reader_invariants.h"
-#include "session/reader.h"
+#include "ui/display.h"
 
 namespace rtaf::fuzz {
 
@@ -149,7 +150,7 @@ BookLines bookLines(const std::string& book) {
 void checkTextWindow(const ReaderRun& run, const LineSet& lines, const std::string& view,
                      const LineSet* more) {
     const Session& s = run.session;
-    for (int r = s.windowTop; r <= s.windowBottom; ++r) {
+    for (int r = kWindowTop; r <= s.display.windowBottom; ++r) {
         const std::string row = rstrip(run.vm.row(r));
         if (!lines.count(row) && !(more && more->count(row)))
             fail("row " + std::to_string(r) + " of the " + view + " shows no line of the book: \"" +

@@ -15,8 +15,8 @@
 #include <unordered_set>
 #include <vector>
 
-#include "platform/virtual_machine.h"
-#include "session/program_end.h"
+#include "core/program_end.h"
+#include "platform/virtual/virtual_machine.h"
 #include "session/session.h"
 
 namespace rtaf::fuzz {

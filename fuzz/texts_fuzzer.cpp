@@ -16,7 +16,7 @@
 #include "book_builder.h"
 #include "fuzz_reader.h"
 #include "platform/key_codes.h"
-#include "screen/output.h"
+#include "ui/output.h"
 
 namespace rtaf::fuzz {
 namespace {

@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/terminal_headless_machine.h"
-#include "platform/terminal_machine.h"
-#include "session/book_folder.h"
-#include "session/command_line.h"
-#include "session/options.h"
-#include "session/reader.h"
+#include "app/book_folder.h"
+#include "app/command_line.h"
+#include "app/options.h"
+#include "app/reader.h"
+#include "platform/terminal/terminal_headless_machine.h"
+#include "platform/terminal/terminal_machine.h"
 #include "session/session.h"
 
 namespace {
@@ -96,11 +96,11 @@ int main(int argc, char** argv) {
     } catch (const TerminalSignal&) {
         // A terminal closed or a request to stop ends the run like Alt+X,
         // unless it came while a confirmed bookmark was still waiting for its file.
-        end = ProgramEnd{0, session ? session->bookmarkSaid : std::string()};
+        end = ProgramEnd{0, session ? session->record.bookmarkSaid : std::string()};
         if (headless) {
             // Without a screen, an unfinished printout must not pass for a finished one.
             end = ProgramEnd{1, "RTAF: the printing was ended before the whole book was printed"};
-        } else if (session && session->bookmarkPending) {
+        } else if (session && session->record.bookmarkPending) {
             end = ProgramEnd{1, "RTAF: the bookmark was not saved: the program was ended while "
                                 "waiting for the bookmark file"};
         }

@@ -29,6 +29,10 @@ Book buildBook(const BookLayout& layout) {
     // The text starts with a line end, so that the first line of the text is
     // the first line the reader draws from the block read at the text start.
     book.bytes = front + "\r\n";
+    if (!layout.lead.empty()) {
+        book.bytes += layout.lead + "\r\n";
+        book.shownLines.push_back(shownText(layout.lead));
+    }
 
     int bookLine = 0;
     for (int page = 1; page <= layout.pages; ++page) {

@@ -21,6 +21,9 @@ struct BookLayout {
     std::map<int, std::string> titles;
     // Extra bytes after the last page (e.g. a last line without CR).
     std::string tail;
+    // A line before the first page (its CR LF is added): moves all the
+    // pages after it further into the file.
+    std::string lead;
     // Characters after the line number on each text line, to make lines longer.
     int padding = 30;
     // Lines of each page, its page-mark line included: fewer than 60 makes

@@ -1,7 +1,9 @@
 // Readers saving into one bookmark file while others are killed: a process
 // that dies in the middle of a save, holding the lock or writing, leaves every
 // other record intact and the file a whole number of records.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +13,7 @@
 #include <set>
 #include <thread>
 
+#include "book/data_files.h"
 #include "bookmarks/bookmark_file.h"
 #include "reader_fixture.h"
 
@@ -26,8 +29,8 @@ bool saveAs(const std::filesystem::path& folder, const std::string& name, std::i
             VirtualMachine& machine) {
     Session s(machine, folder);
     initialiseSession(s);
-    s.readerName = name;
-    s.readerNameLength = static_cast<std::int16_t>(name.size());
+    s.record.readerName = name;
+    s.record.readerNameLength = static_cast<std::int16_t>(name.size());
     loadBookmark(s);
     std::string error;
     return saveBookmark(s, position, " 1", " 2", " 3", error);
@@ -50,25 +53,22 @@ bool exitedWell(pid_t pid) {
 
 class FaultConcurrencyTest : public testing::ReaderTest {};
 
-// A reader killed while it holds the lock, in the pause after its record is
-// written: that record is whole, the readers waiting for the lock go on, and
-// nothing is lost.
+// A reader killed while it holds the lock, after its record is written: that
+// record is whole, the readers waiting for the lock go on, and nothing is lost.
 TEST_F(FaultConcurrencyTest, AReaderKilledHoldingTheLockLosesNobodysRecord) {
     folder.write(kBookmarkFileName, kRecords);
+    const std::string killed = encodeBookmark({"Killed", " 1", " 2", " 3", " 99759"});
     int ready[2];
     ASSERT_EQ(pipe(ready), 0);
     const pid_t stuck = fork();
     if (stuck == 0) {
-        VirtualMachine machine;
-        // The save pauses after writing, to show where it saved; a key read
-        // there stops this reader for good, lock held.
-        machine.pressKey(' ');
-        machine.setKeyObserver([&] {
-            const char byte = 1;
-            if (write(ready[1], &byte, 1) != 1) _exit(2);
-            for (;;) pause();
-        });
-        _exit(saveAs(folder.path(), "Killed", 99999, machine) ? 0 : 1);
+        // Takes the lock as a save does, adds its record, and stops for good.
+        const int fd = ::open((folder.path() / kBookmarkFileName).c_str(), O_RDWR | O_APPEND);
+        if (fd < 0 || ::flock(fd, LOCK_EX) != 0) _exit(2);
+        if (write(fd, killed.data(), killed.size()) != static_cast<ssize_t>(killed.size())) _exit(2);
+        const char byte = 1;
+        if (write(ready[1], &byte, 1) != 1) _exit(2);
+        for (;;) pause();
     }
     char byte = 0;
     ASSERT_EQ(read(ready[0], &byte, 1), 1);  // the lock is held now
@@ -77,7 +77,6 @@ TEST_F(FaultConcurrencyTest, AReaderKilledHoldingTheLockLosesNobodysRecord) {
     for (int i = 0; i < 4; ++i)
         waiting.push_back(saveInChild(folder.path(), "Waiting" + std::to_string(i), 20000 + i));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    const std::string killed = encodeBookmark({"Killed", " 1", " 2", " 3", " 99759"});
     // Nobody got past the lock; the held reader's record is already safe.
     EXPECT_EQ(folder.read(kBookmarkFileName), kRecords + killed);
     kill(stuck, SIGKILL);

@@ -17,10 +17,11 @@
 #include <functional>
 #include <optional>
 
+#include "app/reader.h"
+#include "book/data_files.h"
 #include "bookmarks/bookmark_file.h"
 #include "platform/key_codes.h"
 #include "reader_fixture.h"
-#include "session/reader.h"
 
 namespace rtaf {
 namespace {
@@ -295,9 +296,9 @@ TEST_F(FaultFilesTest, BookmarksOfAReadOnlyBookFolderLiveInTheStateFolder) {
         initialiseSession(again);
         again.dataFolderWritable = c.writable;
         next.setEnvironment(c.environment);
-        again.readerName = "Sample";
+        again.record.readerName = "Sample";
         EXPECT_EQ(loadBookmark(again), "");
-        EXPECT_TRUE(again.bookmarkFound);
+        EXPECT_TRUE(again.record.bookmarkFound);
     }
 }
 

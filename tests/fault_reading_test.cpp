@@ -3,12 +3,13 @@
 
 #include <optional>
 
+#include "app/reader.h"
+#include "book/data_files.h"
 #include "book_builder.h"
 #include "bookmarks/bookmark_file.h"
 #include "platform/key_codes.h"
 #include "reader_fixture.h"
-#include "session/reader.h"
-#include "text/page_view.h"
+#include "reading/page_view.h"
 
 namespace rtaf {
 namespace {
@@ -97,7 +98,7 @@ TEST_F(FaultReadingTest, PagingGoesOnPastALineLongerThanATextBlock) {
         };
         note();
         for (int step = 0; step < 16; ++step) {
-            s.linesToDraw = 10;
+            s.view.linesToDraw = 10;
             if (step < 4 || step >= 10) {
                 showForward(s);
             } else {

@@ -19,13 +19,15 @@
 #include <random>
 #include <sstream>
 
+#include "app/reader.h"
+#include "book/book.h"
+#include "book/data_files.h"
 #include "bookmarks/bookmark_file.h"
 #include "fuzz_settings.h"
 #include "platform/key_codes.h"
-#include "platform/virtual_machine.h"
+#include "platform/virtual/virtual_machine.h"
 #include "reader_invariants.h"
 #include "scratch_folder.h"
-#include "session/reader.h"
 #include "session/session.h"
 
 namespace rtaf {
@@ -484,7 +486,7 @@ class KeyFuzzTest : public ::testing::TestWithParam<BookCase> {
             }
             next += std::max(vm.keysDelivered(), 1L);
             ++(end ? endedRuns : stoppedRuns);
-            if (s.blockOffset >= 1) ++readingRuns;
+            if (s.book.blockOffset >= 1) ++readingRuns;
         }
         std::printf(
             "%s: %ld keys, %d runs of the reader (%d reached the book, %d ended by themselves, %d "
@@ -510,8 +512,8 @@ class KeyFuzzTest : public ::testing::TestWithParam<BookCase> {
             const FuzzKey& key = keys[static_cast<std::size_t>(i)];
             out << ' ' << key.name << " (" << key.pauseAfter << " s)";
         }
-        out << "\n  blockOffset " << s.blockOffset << ", nextLine " << s.nextLine << ", lineCount "
-            << s.lineCount << "\n  screen:\n";
+        out << "\n  blockOffset " << s.book.blockOffset << ", nextLine " << s.view.nextLine << ", lineCount "
+            << s.book.lineCount << "\n  screen:\n";
         for (int r = 1; r <= TextScreen::kRows; ++r) out << "  |" << vm.row(r) << "|\n";
         return out.str();
     }

@@ -16,16 +16,18 @@
 #include <random>
 #include <sstream>
 
+#include "app/reader.h"
+#include "book/book.h"
 #include "book_builder.h"
 #include "fuzz_settings.h"
-#include "reader_fixture.h"
 #include "platform/key_codes.h"
-#include "platform/virtual_machine.h"
+#include "platform/virtual/virtual_machine.h"
+#include "reader_fixture.h"
 #include "reader_invariants.h"
+#include "reading/page_view.h"
 #include "scratch_folder.h"
-#include "session/reader.h"
 #include "session/session.h"
-#include "text/page_view.h"
+#include "ui/display.h"
 
 namespace rtaf {
 namespace {
@@ -53,7 +55,7 @@ std::vector<ChapterRow> chapterTable() {
     VirtualMachine vm;
     Session s(vm, folder.path());
     initialiseSession(s);
-    return {s.chapterTable.begin(), s.chapterTable.end()};
+    return {s.book.chapterTable.begin(), s.book.chapterTable.end()};
 }
 
 // Chapter marks on the second line of each chapter's start page the book holds.
@@ -198,13 +200,13 @@ struct Shown {
 // A window whose rows fit more than one place in the book has no top.
 Shown shownPlace(const Session& s, const std::vector<std::string>& lines) {
     Shown shown;
-    shown.rows = s.windowBottom - s.windowTop + 1;
+    shown.rows = s.display.windowBottom - kWindowTop + 1;
     const int turn = windowLines(s) + 1;
-    shown.forwardMayStall = s.movingBack && s.lineCount - turn <= s.nextLine;
-    shown.backwardMayStall = !s.movingBack && s.nextLine <= turn;
+    shown.forwardMayStall = s.view.movingBack && s.book.lineCount - turn <= s.view.nextLine;
+    shown.backwardMayStall = !s.view.movingBack && s.view.nextLine <= turn;
     std::vector<std::string> rows;
-    for (int r = s.windowTop; r <= s.windowBottom; ++r)
-        rows.push_back(testing::rstrip(s.screen.rowText(r).substr(0, TextScreen::kCols)));
+    for (int r = kWindowTop; r <= s.display.windowBottom; ++r)
+        rows.push_back(testing::rstrip(s.display.screen.rowText(r).substr(0, TextScreen::kCols)));
     int places = 0;
     for (std::size_t k = 0; k < lines.size(); ++k) {
         if (lines[k] != rows[0]) continue;
@@ -222,16 +224,16 @@ Shown shownPlace(const Session& s, const std::vector<std::string>& lines) {
 // (and with a blank row below once the legend is hidden).
 std::string brokenWindow(const Session& s, const std::vector<std::string>& lines) {
     std::string broken = testing::brokenWindowRule(s, lines);
-    const int rows = s.windowBottom - s.windowTop + 1;
+    const int rows = s.display.windowBottom - kWindowTop + 1;
     if (broken.empty() || static_cast<int>(lines.size()) >= rows) return broken;
-    int row = s.windowTop;
-    while (row <= s.windowBottom && testing::rstrip(s.screen.rowText(row)).empty()) ++row;
+    int row = kWindowTop;
+    while (row <= s.display.windowBottom && testing::rstrip(s.display.screen.rowText(row)).empty()) ++row;
     for (const std::string& line : lines) {
-        if (row > s.windowBottom || testing::rstrip(s.screen.rowText(row).substr(0, TextScreen::kCols)) != line) return broken;
+        if (row > s.display.windowBottom || testing::rstrip(s.display.screen.rowText(row).substr(0, TextScreen::kCols)) != line) return broken;
         ++row;
     }
-    while (row <= s.windowBottom && testing::rstrip(s.screen.rowText(row)).empty()) ++row;
-    return row == s.windowBottom + 1 ? std::string() : broken;
+    while (row <= s.display.windowBottom && testing::rstrip(s.display.screen.rowText(row)).empty()) ++row;
+    return row == s.display.windowBottom + 1 ? std::string() : broken;
 }
 
 // A paging key moves the window as far as it asks, unless the window already
@@ -343,8 +345,8 @@ protected:
             out << (i % 12 == 0 ? "\n   " : "") << ' ';
             for (std::size_t k = 0; k < steps[i].keys.size(); ++k) out << (k ? "," : "") << steps[i].keys[k].name;
         }
-        out << "\n  blockOffset " << s.blockOffset << ", nextLine " << s.nextLine << ", lineCount " << s.lineCount
-            << ", movingBack " << s.movingBack.value() << "\n  screen:\n";
+        out << "\n  blockOffset " << s.book.blockOffset << ", nextLine " << s.view.nextLine << ", lineCount " << s.book.lineCount
+            << ", movingBack " << s.view.movingBack.value() << "\n  screen:\n";
         for (int r = 1; r <= TextScreen::kRows; ++r) out << "  |" << vm.row(r) << "|\n";
         return out.str();
     }

@@ -1,4 +1,5 @@
-// The whole reader on the virtual machine, in a scratch folder of its own.
+// A session on the virtual machine, in a scratch folder of its own, and the
+// reading view opened in it: the fixture of the reading view and the dialogs.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -7,9 +8,10 @@
 #include <optional>
 #include <string>
 
-#include "platform/virtual_machine.h"
+#include "core/program_end.h"
+#include "display_fixture.h"
+#include "platform/virtual/virtual_machine.h"
 #include "scratch_folder.h"
-#include "session/program_end.h"
 #include "session/session.h"
 
 namespace rtaf::testing {
@@ -38,15 +40,5 @@ void openReadingView(Session& s);
 // openReadingView, then the first display as the opening sequence draws it:
 // header row left alone, 26 lines from the start of the text.
 void startReadingView(Session& s);
-
-// Scripts the keys that take a reader named on the command line (`commandTail`)
-// past the title screen and the greeting's pause into the reading view.
-void scriptOpening(VirtualMachine& vm, const std::string& commandTail);
-
-// Runs the reader until it ends or its machine's key script is used up.
-std::optional<ProgramEnd> runUntilScriptEnds(Session& s);
-
-// Trims trailing blanks.
-std::string rstrip(std::string text);
 
 }  // namespace rtaf::testing

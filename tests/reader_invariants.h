@@ -13,24 +13,27 @@
 #include <utility>
 #include <vector>
 
+#include "book/book.h"
+#include "book/data_files.h"
 #include "bookmarks/bookmark_file.h"
 #include "platform/text_screen.h"
 #include "session/session.h"
+#include "ui/display.h"
 
 namespace rtaf::testing {
 
 inline std::string brokenSessionRule(const Session& s) {
     const std::pair<const char*, Flag> flags[] = {
-        {"monoFlag", s.monoFlag},       {"quietFlag", s.quietFlag},
-        {"redrawPage", s.redrawPage},   {"bookmarkFound", s.bookmarkFound},
-        {"reloadBlock", s.reloadBlock}, {"resumeAtBookmark", s.resumeAtBookmark},
-        {"movingBack", s.movingBack},
+        {"monoFlag", s.display.monoFlag},       {"quietFlag", s.display.quietFlag},
+        {"redrawPage", s.display.redrawPage},   {"bookmarkFound", s.record.bookmarkFound},
+        {"reloadBlock", s.view.reloadBlock}, {"resumeAtBookmark", s.record.resumeAtBookmark},
+        {"movingBack", s.view.movingBack},
     };
     for (const auto& [name, flag] : flags) {
         if (flag.value() != -1 && flag.value() != 0)
             return std::string(name) + " holds " + std::to_string(flag.value());
     }
-    const TextScreen& screen = s.screen;
+    const TextScreen& screen = s.display.screen;
     if (screen.cursorRow() < 1 || screen.cursorRow() > TextScreen::kRows ||
         screen.cursorCol() < 1 || screen.cursorCol() > TextScreen::kCols + 1) {
         return "cursor off the screen at " + std::to_string(screen.cursorRow()) + "," +
@@ -41,24 +44,24 @@ inline std::string brokenSessionRule(const Session& s) {
         return "output window " + std::to_string(screen.windowTop()) + "-" +
                std::to_string(screen.windowBottom());
     }
-    if (s.windowTop != 2 || (s.windowBottom != 24 && s.windowBottom != 25) || s.windowLeft != 1 ||
-        s.windowRight != 80) {
-        return "text window " + std::to_string(s.windowTop) + "-" + std::to_string(s.windowBottom) +
-               " x " + std::to_string(s.windowLeft) + "-" + std::to_string(s.windowRight);
+    if (kWindowTop != 2 || (s.display.windowBottom != 24 && s.display.windowBottom != 25) || kWindowLeft != 1 ||
+        kWindowRight != 80) {
+        return "text window " + std::to_string(kWindowTop) + "-" + std::to_string(s.display.windowBottom) +
+               " x " + std::to_string(kWindowLeft) + "-" + std::to_string(kWindowRight);
     }
-    if (s.jumpOffset < 0) return "jumpOffset " + std::to_string(s.jumpOffset);
-    if (s.lentBlockOffset < 0) return "lentBlockOffset " + std::to_string(s.lentBlockOffset);
+    if (s.view.jumpOffset < 0) return "jumpOffset " + std::to_string(s.view.jumpOffset);
+    if (s.book.lentBlockOffset < 0) return "lentBlockOffset " + std::to_string(s.book.lentBlockOffset);
     // A block was read from blockOffset: it never starts before the file's first byte.
-    if (s.blockOffset < 0 || ((!s.textBlock.empty() || s.lineCount > 0) && s.blockOffset < 1))
-        return "blockOffset " + std::to_string(s.blockOffset);
+    if (s.book.blockOffset < 0 || ((!s.book.textBlock.empty() || s.book.lineCount > 0) && s.book.blockOffset < 1))
+        return "blockOffset " + std::to_string(s.book.blockOffset);
     // The text block is one buffer shared by the reading view and the screens
     // that borrow it; the longest stretch any of them reads is the references'.
     constexpr std::size_t kLongestRead = 21890;
-    if (s.textBlock.size() >
-        std::max<std::size_t>(kLongestRead, static_cast<std::size_t>(s.blockSize)))
-        return "a text block of " + std::to_string(s.textBlock.size()) + " bytes";
-    if (s.lineCount < 0 || s.lineCount > kLineIndexBound)
-        return "lineCount " + std::to_string(s.lineCount);
+    if (s.book.textBlock.size() >
+        std::max<std::size_t>(kLongestRead, static_cast<std::size_t>(kBlockSize)))
+        return "a text block of " + std::to_string(s.book.textBlock.size()) + " bytes";
+    if (s.book.lineCount < 0 || s.book.lineCount > kLineIndexBound)
+        return "lineCount " + std::to_string(s.book.lineCount);
     return {};
 }
 
@@ -66,8 +69,8 @@ inline std::string brokenSessionRule(const Session& s) {
 // header is drawn), the book's name stands at the left of the header row
 // whatever happens below it.
 inline std::string brokenHeaderRule(const Session& s) {
-    if (s.blockOffset < 1) return {};
-    const std::string header = s.screen.rowText(1).substr(0, 19);
+    if (s.book.blockOffset < 1) return {};
+    const std::string header = s.display.screen.rowText(1).substr(0, 19);
     if (header != "    THE AMBER FOLIO") return "the header row reads \"" + header + "\"";
     return {};
 }
@@ -84,7 +87,7 @@ inline std::string brokenWindowRule(const Session& s, const std::vector<std::str
         return text;
     };
     std::vector<std::string> rows;
-    for (int row = s.windowTop; row <= s.windowBottom; ++row) rows.push_back(s.screen.rowText(row));
+    for (int row = kWindowTop; row <= s.display.windowBottom; ++row) rows.push_back(s.display.screen.rowText(row));
     std::string firstMismatch;
     for (std::size_t k = 0; k < shownLines.size(); ++k) {
         if (shown(shownLines[k]) != shown(rows[0])) continue;
@@ -98,7 +101,7 @@ inline std::string brokenWindowRule(const Session& s, const std::vector<std::str
         if (firstMismatch.empty()) {
             const std::string_view expected =
                 k + r < shownLines.size() ? shown(shownLines[k + r]) : std::string_view();
-            firstMismatch = "row " + std::to_string(s.windowTop + static_cast<int>(r)) + " shows \"" +
+            firstMismatch = "row " + std::to_string(kWindowTop + static_cast<int>(r)) + " shows \"" +
                             std::string(shown(rows[r])) + "\" where \"" + std::string(expected) +
                             "\" belongs";
         }
@@ -110,7 +113,7 @@ inline std::string brokenWindowRule(const Session& s, const std::vector<std::str
 
 // The header's page field names a page of the book (1 to `pages`).
 inline std::string brokenHeaderPageRule(const Session& s, int pages) {
-    const std::string field = s.screen.rowText(1).substr(59, 5);
+    const std::string field = s.display.screen.rowText(1).substr(59, 5);
     int page = 0;
     for (char c : field) {
         if (c >= '0' && c <= '9') page = page * 10 + (c - '0');

@@ -6,20 +6,43 @@
 #include <optional>
 #include <vector>
 
+#include "app/command_keys.h"
+#include "app/main_loop.h"
+#include "app/reader.h"
+#include "book/book.h"
+#include "book/data_files.h"
 #include "book_builder.h"
 #include "bookmarks/bookmark_file.h"
+#include "core/number_text.h"
 #include "platform/key_codes.h"
 #include "platform/key_decoder.h"
 #include "reader_fixture.h"
 #include "reader_invariants.h"
-#include "screen/number_text.h"
-#include "session/main_loop.h"
-#include "session/reader.h"
+#include "reading/paging.h"
+#include "ui/display.h"
 
 namespace rtaf {
 namespace {
 
 using testing::rstrip;
+
+// Scripts the keys that take a reader named on the command line (`commandTail`)
+// past the title screen and the greeting's pause into the reading view.
+void scriptOpening(VirtualMachine& vm, const std::string& commandTail) {
+    vm.setCommandTail(commandTail);
+    vm.pause(1);
+    vm.pressKey('x');
+    vm.pause(3);
+}
+
+// Runs the reader until it ends or its machine's key script is used up.
+std::optional<ProgramEnd> runUntilScriptEnds(Session& s) {
+    try {
+        return runReader(s);
+    } catch (const ScriptExhausted&) {
+        return std::nullopt;
+    }
+}
 
 class ReaderScenario : public testing::ReaderTest {
 protected:
@@ -31,7 +54,7 @@ protected:
         folder.write("taftitle.ovl", "  THE AMBER FOLIO\r\n  a test title\r\n(not shown)\r\n");
     }
     // Runs the reader until it ends or the script is used up.
-    std::optional<ProgramEnd> run() { return testing::runUntilScriptEnds(session); }
+    std::optional<ProgramEnd> run() { return runUntilScriptEnds(session); }
     // Keys typed before a prompt appears are thrown away by it, so every step
     // waits a moment before its keys.
     void startAs(const std::string& typedName) {
@@ -53,7 +76,7 @@ TEST_F(ReaderScenario, TypedNameIsGreetedAndTheFirstPageShown) {
     EXPECT_NE(row(1).find("THE BINDER'S APPRENTICE"), std::string::npos);
     EXPECT_EQ(rstrip(row(24)), book.shownLines[25]);
     EXPECT_EQ(text(25, 9, 11), "F1=HELP  F2");
-    EXPECT_EQ(session.readerName, "Reader");
+    EXPECT_EQ(session.record.readerName, "Reader");
     EXPECT_EQ(text(1, 70, 9), " 10:00am ");
 }
 
@@ -74,11 +97,11 @@ TEST_F(ReaderScenario, MessagesForKeysThatCannotBeUsed) {
     for (const auto& c : cases) {
         VirtualMachine machine;
         Session s(machine, folder.path());
-        testing::scriptOpening(machine, "ns Quiet");
+        scriptOpening(machine, "ns Quiet");
         machine.pressStroke(c.key);
         machine.pause(1);  // the message is up for three seconds: stop in the middle
         machine.setIdleAllowance(0);
-        testing::runUntilScriptEnds(s);
+        runUntilScriptEnds(s);
         std::string shown = machine.row(24).substr(4, c.message.size());
         // The tab character is stored as it is and shown as its glyph.
         EXPECT_EQ(shown, c.message) << c.message;
@@ -98,7 +121,7 @@ TEST_F(ReaderScenario, SaveAndResumeTheBookmark) {
     ASSERT_EQ(saved.size(), 36u);
     const BookmarkRecord record = decodeBookmark(saved);
     EXPECT_EQ(record.name, "Sample    ");
-    const std::int32_t stoppedAt = session.positionOffset;
+    const std::int32_t stoppedAt = session.view.positionOffset;
 
     // The next start with the name on the command line offers the bookmark.
     VirtualMachine machine2;
@@ -109,12 +132,12 @@ TEST_F(ReaderScenario, SaveAndResumeTheBookmark) {
     machine2.pause(2);
     machine2.pressKey('y');
     machine2.pause(1);
-    testing::runUntilScriptEnds(again);
-    EXPECT_EQ(again.readerName, "Sample");
-    EXPECT_TRUE(again.bookmarkFound);
-    EXPECT_EQ(again.bookmarkRecord, 1);
+    runUntilScriptEnds(again);
+    EXPECT_EQ(again.record.readerName, "Sample");
+    EXPECT_TRUE(again.record.bookmarkFound);
+    EXPECT_EQ(again.record.bookmarkRecord, 1);
     // Resumed 240 bytes before where the reader stopped.
-    EXPECT_EQ(again.blockOffset, stoppedAt - 240);
+    EXPECT_EQ(again.book.blockOffset, stoppedAt - 240);
 }
 
 TEST_F(ReaderScenario, AnonymousReaderQuitsWithoutABookmark) {
@@ -126,7 +149,7 @@ TEST_F(ReaderScenario, AnonymousReaderQuitsWithoutABookmark) {
     vm.pressKey('q');
     const auto end = run();
     ASSERT_TRUE(end.has_value());
-    EXPECT_EQ(session.readerName, "Anonymous");
+    EXPECT_EQ(session.record.readerName, "Anonymous");
     EXPECT_FALSE(std::filesystem::exists(folder / kBookmarkFileName));  // never made
 }
 
@@ -157,7 +180,7 @@ TEST_F(ReaderScenario, AKeyFloodLeavesTheReaderListening) {
         SCOPED_TRACE(c.name);
         VirtualMachine machine;
         Session s(machine, folder.path());
-        testing::scriptOpening(machine, "sample");
+        scriptOpening(machine, "sample");
         for (int i = 0; i < 100; ++i) machine.pressKey('a');
         if (c.altXInTheFlood) {
             machine.pressAlt('x');
@@ -168,7 +191,7 @@ TEST_F(ReaderScenario, AKeyFloodLeavesTheReaderListening) {
         }
         machine.setIdleAllowance(1);
         std::optional<ProgramEnd> end;
-        end = testing::runUntilScriptEnds(s);
+        end = runUntilScriptEnds(s);
         // One alert of six tones for the flood, and one for "Quitting?"; the
         // hot key acts when the flood is dropped, before the tones.
         EXPECT_EQ(machine.tones().size(), c.altXInTheFlood ? 0u : 12u);
@@ -188,17 +211,17 @@ TEST_F(ReaderScenario, AHotKeyBehindAFullBufferActsAtOnce) {
     auto linesMoved = [this](bool altX) {
         VirtualMachine machine;
         Session s(machine, folder.path());
-        testing::scriptOpening(machine, "sample");
+        scriptOpening(machine, "sample");
         std::int32_t start = 0;
         machine.setKeyObserver([&] {
-            if (machine.keysDelivered() == 1) start = s.positionOffset;
+            if (machine.keysDelivered() == 1) start = s.view.positionOffset;
         });
         for (int i = 0; i < 40; ++i) machine.pressExtended(scan::kDown);
         if (altX) machine.pressAlt('x');
         std::optional<ProgramEnd> end;
-        end = testing::runUntilScriptEnds(s);
+        end = runUntilScriptEnds(s);
         EXPECT_EQ(end.has_value(), altX);
-        return s.positionOffset - start;
+        return s.view.positionOffset - start;
     };
     EXPECT_GT(linesMoved(false), 0);
     EXPECT_EQ(linesMoved(true), 0);
@@ -210,11 +233,11 @@ TEST_F(ReaderScenario, TheQuitQuestionAnsweredAtOnceLeavesTheViewClean) {
     auto screenAfter = [this](bool quitAndStay) {
         VirtualMachine machine;
         Session s(machine, folder.path());
-        testing::scriptOpening(machine, "sample");
+        scriptOpening(machine, "sample");
         machine.pressExtended(scan::kPgDn);
         if (quitAndStay) machine.typeText("qn");
         machine.setIdleAllowance(2);
-        testing::runUntilScriptEnds(s);
+        runUntilScriptEnds(s);
         std::vector<std::string> rows;
         for (int r = 2; r <= 25; ++r) rows.push_back(machine.row(r));
         EXPECT_FALSE(machine.screen().cursorVisible());
@@ -239,11 +262,11 @@ TEST_F(ReaderScenario, TheEndRepeatsWhatTheSaveSaid) {
         std::filesystem::remove(folder / kBookmarkFileName);
         VirtualMachine machine;
         Session s(machine, folder.path());
-        testing::scriptOpening(machine, "sample");
+        scriptOpening(machine, "sample");
         machine.typeText(c.keys);
         machine.pause(3);
         machine.pressAlt('x');
-        const std::optional<ProgramEnd> end = testing::runUntilScriptEnds(s);
+        const std::optional<ProgramEnd> end = runUntilScriptEnds(s);
         ASSERT_TRUE(end.has_value());
         EXPECT_EQ(end->status, 0);
         EXPECT_EQ(end->message, c.message);
@@ -284,8 +307,8 @@ TEST_F(ReaderScenario, NamesAreKeptAsTypedInTheCodePage) {
             machine.pressKey(chr::kEnter);
         }
         machine.setIdleAllowance(1);  // stop while the greeting is up
-        testing::runUntilScriptEnds(s);
-        EXPECT_EQ(s.readerName, c.stored);
+        runUntilScriptEnds(s);
+        EXPECT_EQ(s.record.readerName, c.stored);
         EXPECT_EQ(machine.row(24).substr(4, c.greeting.size()), c.greeting);
         EXPECT_EQ(machine.tones().size(), c.foreignKey ? 6u : 0u);  // one alert for a refused key
     }
@@ -301,11 +324,11 @@ TEST_F(ReaderScenario, TheBookmarkQuestionFitsItsRowForLongNames) {
         folder.write(kBookmarkFileName, encodeBookmark({name.substr(0, 10), " 1", " 2", " 3", " 30000"}));
         VirtualMachine machine;
         Session s(machine, folder.path());
-        testing::scriptOpening(machine, name);
+        scriptOpening(machine, name);
         machine.pressKey('n');
         machine.setIdleAllowance(0.5);  // stop in the pause after the echo
-        testing::runUntilScriptEnds(s);
-        EXPECT_EQ(s.readerName, name);
+        runUntilScriptEnds(s);
+        EXPECT_EQ(s.record.readerName, name);
         const std::string bottom = machine.row(24);
         const std::size_t question = bottom.find(", Start at book mark? <Y/n> n");
         ASSERT_NE(question, std::string::npos) << bottom;
@@ -320,7 +343,7 @@ TEST_F(ReaderScenario, AltMHidesAndShowsTheLegend) {
     vm.pressExtended(scan::kPgDn);
     vm.pause(1);
     EXPECT_FALSE(run().has_value());
-    EXPECT_EQ(session.windowBottom, 25);
+    EXPECT_EQ(session.display.windowBottom, 25);
     // Line 27 came onto the row the legend left, then 24 lines were drawn.
     EXPECT_EQ(rstrip(row(25)), book.shownLines[50]);
 }
@@ -366,12 +389,12 @@ TEST_F(ReaderScenario, TheWindowAlwaysShowsConsecutiveLines) {
     for (const Case& c : cases) {
         VirtualMachine machine;
         Session s(machine, folder.path());
-        testing::scriptOpening(machine, "Reader");
+        scriptOpening(machine, "Reader");
         for (const KeyStroke& key : c.keys) {
             machine.pressStroke(key);
             machine.pause(1);
         }
-        testing::runUntilScriptEnds(s);
+        runUntilScriptEnds(s);
         EXPECT_EQ(testing::brokenWindowRule(s, book.shownLines), "") << c.name;
         EXPECT_EQ(rstrip(machine.row(2)), book.shownLines[static_cast<std::size_t>(c.topLine - 1)]) << c.name;
         EXPECT_EQ(testing::brokenSessionRule(s), "") << c.name;
@@ -401,20 +424,20 @@ TEST_F(ReaderScenario, CancelledScreensLeaveTheReadingPlace) {
     for (const auto& c : cases) {
         VirtualMachine machine;
         Session s(machine, folder.path());
-        testing::scriptOpening(machine, "Reader");
+        scriptOpening(machine, "Reader");
         std::int32_t before = 0;
         machine.setKeyObserver([&] {
-            if (machine.keysDelivered() == 1) before = s.positionOffset;
+            if (machine.keysDelivered() == 1) before = s.view.positionOffset;
         });
         for (const KeyStroke& key : c.keys) {
             machine.pressStroke(key);
             machine.pause(c.pause);
         }
         machine.pause(1);
-        testing::runUntilScriptEnds(s);
-        EXPECT_EQ(s.nextLine, 27) << c.name;
+        runUntilScriptEnds(s);
+        EXPECT_EQ(s.view.nextLine, 27) << c.name;
         EXPECT_NE(before, 0) << c.name;
-        EXPECT_EQ(s.positionOffset, before) << c.name;
+        EXPECT_EQ(s.view.positionOffset, before) << c.name;
     }
 }
 
@@ -448,7 +471,7 @@ TEST_F(ReaderScenario, TheTitleStarLeavesTheTitleWhole) {
         }
         machine.pause(1);
         machine.setIdleAllowance(keyPressed ? 1 : 0.5);
-        testing::runUntilScriptEnds(s);
+        runUntilScriptEnds(s);
         for (int row = 1; row <= 22; ++row) {
             std::string shown = machine.row(row).substr(0, 79);
             if (!keyPressed) {
@@ -519,7 +542,7 @@ TEST_F(ReaderScenario, PagingAtBlockBordersAndBookEndsKeepsTheWindowWhole) {
     shortLines.padding = 0;  // more line ends in a block than its index holds
     testing::BookLayout chapterOnSecondLine = testing::pagesOnly(2);
     chapterOnSecondLine.chapters = {{2, 1}};
-    chapterOnSecondLine.titles = {{1, session.chapterTable[1].title}};
+    chapterOnSecondLine.titles = {{1, session.book.chapterTable[1].title}};
     testing::BookLayout onePage = testing::pagesOnly(1);
     testing::BookLayout onePageWithChapter = onePage;
     onePageWithChapter.chapters = chapterOnSecondLine.chapters;
@@ -568,7 +591,7 @@ TEST_F(ReaderScenario, AGoToInABookShorterThanTheWindowKeepsItsView) {
     testing::BookLayout shortBook = testing::pagesOnly(1);
     shortBook.linesPerPage = 12;
     shortBook.chapters = {{2, 1}};
-    shortBook.titles = {{1, session.chapterTable[1].title}};
+    shortBook.titles = {{1, session.book.chapterTable[1].title}};
     const testing::Book caseBook = testing::buildBook(shortBook);
     folder.write("taftxt.dat", caseBook.bytes);
     auto windowAfter = [&](bool legendHidden, const std::string& goTo) {
@@ -598,7 +621,7 @@ TEST_F(ReaderScenario, AGoToInABookShorterThanTheWindowKeepsItsView) {
         }
         EXPECT_EQ(testing::brokenHeaderPageRule(s, shortBook.pages), "") << goTo;
         std::vector<std::string> rows;
-        for (int row = s.windowTop; row <= s.windowBottom; ++row) rows.push_back(rstrip(s.screen.rowText(row)));
+        for (int row = kWindowTop; row <= s.display.windowBottom; ++row) rows.push_back(rstrip(s.display.screen.rowText(row)));
         return rows;
     };
     // With the legend hidden its row stays blank below the book: no line is
@@ -620,7 +643,7 @@ TEST_F(ReaderScenario, LegendToggledDuringAQuietMessage) {
     for (const bool hiddenBefore : {false, true}) {
         VirtualMachine machine;
         Session s(machine, folder.path());
-        testing::scriptOpening(machine, "NS Reader");
+        scriptOpening(machine, "NS Reader");
         if (hiddenBefore) {
             machine.pressAlt('m');
             machine.pause(1);
@@ -629,7 +652,7 @@ TEST_F(ReaderScenario, LegendToggledDuringAQuietMessage) {
         machine.pause(1);
         machine.pressAlt('m');
         machine.pause(4);
-        testing::runUntilScriptEnds(s);
+        runUntilScriptEnds(s);
         EXPECT_EQ(testing::brokenWindowRule(s, book.shownLines), "") << hiddenBefore;
         EXPECT_EQ(rstrip(machine.row(2)), book.shownLines[3]) << hiddenBefore;
         if (hiddenBefore) {
@@ -673,7 +696,7 @@ TEST_F(ReaderScenario, VideoModesDecideTheQuestionsAndTheScheme) {
         machine.pressKey('x');
         machine.pause(3);
         std::optional<ProgramEnd> end;
-        end = testing::runUntilScriptEnds(s);
+        end = runUntilScriptEnds(s);
         EXPECT_EQ(end.has_value(), c.ends) << c.mode << " " << c.answers;
         if (c.ends) {
             EXPECT_EQ(end->status, 0);
@@ -681,7 +704,7 @@ TEST_F(ReaderScenario, VideoModesDecideTheQuestionsAndTheScheme) {
             EXPECT_EQ(machine.row(25)[0], 'n');
             continue;
         }
-        EXPECT_EQ(bool(s.monoFlag), c.mono) << c.mode << " " << c.answers;
+        EXPECT_EQ(bool(s.display.monoFlag), c.mono) << c.mode << " " << c.answers;
         // Header in bar colours of the scheme: black on white, or bright white on blue.
         EXPECT_EQ(machine.attrAt(1, 5), c.mono ? 0x70 : 0x1F) << c.mode;
         EXPECT_EQ(machine.attrAt(12, 1), c.mono ? 0x07 : 0x30) << c.mode;
@@ -691,13 +714,13 @@ TEST_F(ReaderScenario, VideoModesDecideTheQuestionsAndTheScheme) {
 TEST_F(ReaderScenario, DecliningTheBookmarkStartsAtTheText) {
     folder.write(kBookmarkFileName,
                  encodeBookmark({"Sample", " 3", " 45", " 12", " 30000"}));
-    testing::scriptOpening(vm, "sample");
+    scriptOpening(vm, "sample");
     vm.pressKey('n');
     vm.pause(1);
     EXPECT_FALSE(run().has_value());
-    EXPECT_TRUE(session.bookmarkFound);
-    EXPECT_EQ(session.blockOffset, session.textStart);
-    EXPECT_EQ(session.chapterNumber, 1);  // the chapter mark on the first page
+    EXPECT_TRUE(session.record.bookmarkFound);
+    EXPECT_EQ(session.book.blockOffset, kTextStart);
+    EXPECT_EQ(session.view.chapterNumber, 1);  // the chapter mark on the first page
     EXPECT_EQ(rstrip(row(24)), book.shownLines[25]);
 }
 
@@ -707,10 +730,10 @@ TEST_F(ReaderScenario, DecliningTheBookmarkStartsAtTheText) {
 TEST_F(ReaderScenario, AnUnusableBookmarkResumesAtTheStartOfTheText) {
     const auto startWith = [&](VirtualMachine& machine, Session& s, const BookmarkRecord& r, char answer) {
         folder.write(kBookmarkFileName, encodeBookmark(r));
-        testing::scriptOpening(machine, "sample");
+        scriptOpening(machine, "sample");
         machine.pressKey(static_cast<std::uint8_t>(answer));
         machine.pause(1);
-        testing::runUntilScriptEnds(s);
+        runUntilScriptEnds(s);
     };
     startWith(vm, session, {"Sample", " 3", " 45", " 12", " 30000"}, 'n');
     const std::string header = text(1, 24, 46);
@@ -726,11 +749,11 @@ TEST_F(ReaderScenario, AnUnusableBookmarkResumesAtTheStartOfTheText) {
         VirtualMachine machine;
         Session s(machine, folder.path());
         startWith(machine, s, r, 'y');
-        EXPECT_TRUE(s.bookmarkFound) << name;
-        EXPECT_EQ(s.blockOffset, s.textStart) << name;
-        EXPECT_EQ(s.chapterNumber, session.chapterNumber) << name;
-        EXPECT_EQ(s.pageNumber, session.pageNumber) << name;
-        EXPECT_EQ(s.pageLine, session.pageLine) << name;
+        EXPECT_TRUE(s.record.bookmarkFound) << name;
+        EXPECT_EQ(s.book.blockOffset, kTextStart) << name;
+        EXPECT_EQ(s.view.chapterNumber, session.view.chapterNumber) << name;
+        EXPECT_EQ(s.view.pageNumber, session.view.pageNumber) << name;
+        EXPECT_EQ(s.view.pageLine, session.view.pageLine) << name;
         EXPECT_EQ(machine.row(1).substr(23, 46), header) << name;
     }
 }
@@ -742,6 +765,54 @@ TEST_F(ReaderScenario, CommandLineHelpEndsBeforeTheScreenIsSetUp) {
     EXPECT_EQ(end->status, 0);
     EXPECT_NE(end->message.find("COMMAND LINE ARGUMENTS"), std::string::npos);
     EXPECT_EQ(text(22, 5, 36), " Please restart with your options...");
+}
+
+// F3 over the sample book's reading view, then back to reading.
+class SectionScenario : public testing::ReaderTest {
+protected:
+    SectionScenario() {
+        folder.copySampleBook();
+        testing::startReadingView(session);
+    }
+};
+
+TEST_F(SectionScenario, LeavingContinuesTheReadingViewAtTheReadersPlace) {
+    // The line below the reader's window, which Space must bring next.
+    const std::string book = folder.read(kBookFileName);
+    std::string next;
+    for (auto i = static_cast<std::size_t>(session.view.positionOffset - 1); book[i] != '\r'; ++i) {
+        const auto b = static_cast<unsigned char>(book[i]);
+        if (b >= 32 && b <= 125) next.push_back(book[i]);
+    }
+    next = rstrip(next);
+    const std::int16_t chapter = session.view.chapterNumber;
+    vm.pressExtended(scan::kPgDn);
+    vm.pressKey(chr::kEsc);
+    vm.pause(1);
+    vm.pressKey(' ');
+    vm.setIdleAllowance(0);
+    handleFunctionKey(session, 3);
+    EXPECT_EQ(text(24, 5, 11), "Any key... ");
+    EXPECT_EQ(session.view.chapterNumber, chapter);
+    EXPECT_NE(row(1).find(session.book.chapterTable[static_cast<std::size_t>(chapter)].title), std::string::npos);
+    EXPECT_EQ(text(25, 9, 7), "F1=HELP");
+    try {
+        for (;;) mainLoopPass(session);
+    } catch (const ScriptExhausted&) {
+    }
+    EXPECT_EQ(rstrip(row(24)), next);
+    EXPECT_EQ(rstrip(row(23)), "    Any key...");
+}
+
+using CommandWordScenario = testing::ReaderTest;
+
+TEST_F(CommandWordScenario, CommandWordPrintsInsteadOfReading) {
+    folder.write("taftxt.dat", "only line\r\n");
+    vm.setCommandTail("mono doprntaf");
+    const ProgramEnd end = runReader(session);
+    EXPECT_EQ(end.status, 0);
+    EXPECT_EQ(vm.printedLines(), std::vector<std::string>{"only line"});
+    EXPECT_TRUE(session.display.monoFlag);
 }
 
 }  // namespace

@@ -2,12 +2,14 @@
 // the lines of the book file read here on their own.
 #include <gtest/gtest.h>
 
+#include "app/main_loop.h"
+#include "book/book.h"
+#include "book/book_file.h"
 #include "reader_fixture.h"
-#include "screen/colours.h"
-#include "screen/output.h"
-#include "session/main_loop.h"
-#include "text/book_file.h"
-#include "text/page_view.h"
+#include "reading/page_view.h"
+#include "reading/paging.h"
+#include "ui/colours.h"
+#include "ui/output.h"
 
 namespace rtaf {
 namespace {
@@ -75,7 +77,7 @@ TEST_F(SampleBookTest, PgDnToTheEndAndPgUpBackShowEveryLineInOrder) {
     }
     backwardStep(session, 23);
     EXPECT_EQ(rstrip(row(2)), lines[0]);
-    EXPECT_EQ(session.blockOffset, session.textStart);
+    EXPECT_EQ(session.book.blockOffset, kTextStart);
 }
 
 }  // namespace

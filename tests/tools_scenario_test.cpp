@@ -9,18 +9,26 @@
 #include <filesystem>
 #include <optional>
 
+#include "app/command_keys.h"
+#include "app/main_loop.h"
+#include "book/book.h"
+#include "book/book_file.h"
+#include "book/data_files.h"
+#include "book_builder.h"
+#include "core/number_text.h"
 #include "nav/tools_menu.h"
 #include "platform/key_codes.h"
 #include "reader_fixture.h"
 #include "reader_invariants.h"
-#include "screen/colours.h"
-#include "screen/number_text.h"
-#include "screen/output.h"
+#include "reading/block_loading.h"
+#include "reading/header.h"
+#include "reading/page_view.h"
+#include "reading/paging.h"
 #include "search/search.h"
-#include "session/main_loop.h"
 #include "session/session.h"
-#include "text/book_file.h"
-#include "text/page_view.h"
+#include "ui/colours.h"
+#include "ui/display.h"
+#include "ui/output.h"
 
 namespace rtaf {
 namespace {
@@ -98,11 +106,11 @@ protected:
     void SetUp() override {
         if (!sampleBookBuilt()) GTEST_SKIP() << "the sample book is not built (cmake --build build --target sample_book)";
         folder.copySampleBook();
-        layout.emplace(folder.read("taftxt.dat"), session.textStart);
-        openBookFile(session);
-        setNormalColours(session);
-        restoreWindow(session);
-        session.linesToDraw = 26;
+        layout.emplace(folder.read("taftxt.dat"), kTextStart);
+        openBookFile(session.book, session.dataFile(kBookFileName));
+        setNormalColours(session.display);
+        restoreWindow(session.display);
+        session.view.linesToDraw = 26;
         loadBlock(session);
         showForward(session);
     }
@@ -117,11 +125,8 @@ protected:
             vm.typeText(typed);
             vm.pressKey(chr::kEnter);
         }
-        showToolsMenu(session);
-        // What the function key does after its screen, then the main loop's reload.
-        session.linesToDraw = static_cast<std::int16_t>(session.jumpOffset > 1 ? session.windowBottom - 1 : 1);
-        showStatus(session, std::string(session.keyLegend));
-        showCurrentChapter(session);
+        handleFunctionKey(session, 2);
+        // Then the main loop's reload.
         vm.setIdleAllowance(0);
         try {
             mainLoopPass(session);
@@ -150,7 +155,7 @@ protected:
         EXPECT_EQ(rstrip(text(1, 65, 5)), numberText(Layout::lineInPage(bottom))) << what;
         const int chapter = layout->chapterOf(bottom);
         EXPECT_EQ(rstrip(text(1, 56, 3)), rstrip(numberText(chapter))) << what;
-        EXPECT_NE(row(1).find(session.chapterTable[static_cast<std::size_t>(chapter)].title), std::string::npos) << what;
+        EXPECT_NE(row(1).find(session.book.chapterTable[static_cast<std::size_t>(chapter)].title), std::string::npos) << what;
     }
 
     std::optional<Layout> layout;
@@ -158,20 +163,20 @@ protected:
 
 TEST_F(ToolsScenario, GoToEveryChapterByNumberAndByName) {
     for (int chapter = 1; chapter <= 23; ++chapter) {
-        const std::string& title = session.chapterTable[static_cast<std::size_t>(chapter)].title;
+        const std::string& title = session.book.chapterTable[static_cast<std::size_t>(chapter)].title;
         const std::string pattern = static_cast<char>(127 + chapter) + title;
-        const std::int64_t match = layout->find(pattern, session.textStart);
+        const std::int64_t match = layout->find(pattern, kTextStart);
         ASSERT_GT(match, 0) << title;
         const auto length = static_cast<std::int64_t>(pattern.size());
 
         // Two digits fill the field; the Enter after them is thrown away.
         useTools('3', std::to_string(chapter));
-        expectWindowFrom(jumpFor(match, length, session.textStart, 78), "chapter " + std::to_string(chapter));
+        expectWindowFrom(jumpFor(match, length, kTextStart, 78), "chapter " + std::to_string(chapter));
 
         std::string typed = title;
         for (char& c : typed) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         useTools('5', typed);
-        expectWindowFrom(jumpFor(match, length, session.textStart, 94), "chapter name " + title);
+        expectWindowFrom(jumpFor(match, length, kTextStart, 94), "chapter name " + title);
     }
 }
 
@@ -179,9 +184,9 @@ TEST_F(ToolsScenario, GoToEveryChapterByNumberAndByName) {
 // F2 3 5 Enter typed at once lands on chapter 5, and so does its name.
 TEST_F(ToolsScenario, AGoToTypedAtOnceWithTheMenuKeyLosesNoKey) {
     const int chapter = 5;
-    const std::string& title = session.chapterTable[chapter].title;
+    const std::string& title = session.book.chapterTable[chapter].title;
     const std::string pattern = static_cast<char>(127 + chapter) + title;
-    const std::int64_t match = layout->find(pattern, session.textStart);
+    const std::int64_t match = layout->find(pattern, kTextStart);
     ASSERT_GT(match, 0);
     std::string name = title;
     for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -193,7 +198,7 @@ TEST_F(ToolsScenario, AGoToTypedAtOnceWithTheMenuKeyLosesNoKey) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
         useTools(c.menuKey, c.typed, true);
-        expectWindowFrom(jumpFor(match, static_cast<std::int64_t>(pattern.size()), session.textStart, c.backOff),
+        expectWindowFrom(jumpFor(match, static_cast<std::int64_t>(pattern.size()), kTextStart, c.backOff),
                          c.typed);
     }
 }
@@ -202,10 +207,10 @@ TEST_F(ToolsScenario, GoToPagesThroughTheLastChapterAndTheReferences) {
     for (int page : {2, 5, 100, 178, 180, 186, 194, 195}) {
         const std::string typed = std::to_string(page);
         const std::string pattern = static_cast<char>(158) + typed;
-        const std::int64_t match = layout->find(pattern, session.textStart);
+        const std::int64_t match = layout->find(pattern, kTextStart);
         ASSERT_GT(match, 0) << page;
         useTools('4', typed);
-        expectWindowFrom(jumpFor(match, static_cast<std::int64_t>(pattern.size()), session.textStart, 120),
+        expectWindowFrom(jumpFor(match, static_cast<std::int64_t>(pattern.size()), kTextStart, 120),
                          "page " + typed);
     }
 }
@@ -213,11 +218,11 @@ TEST_F(ToolsScenario, GoToPagesThroughTheLastChapterAndTheReferences) {
 TEST_F(ToolsScenario, GoToAPhraseAndRepeatThroughItsPlacesWithoutWrapping) {
     // The phrase in the stretch before the search start: only the go-tos see it.
     useTools('6', "bells of saint brannoc");
-    const std::int64_t bells = layout->find("BELLS OF SAINT BRANNOC", session.textStart);
-    expectWindowFrom(jumpFor(bells, 22, session.textStart, 160), "bells");
+    const std::int64_t bells = layout->find("BELLS OF SAINT BRANNOC", kTextStart);
+    expectWindowFrom(jumpFor(bells, 22, kTextStart, 160), "bells");
 
     const std::string phrase = "QUIRE OF VELLUM";
-    std::int64_t scanStart = session.textStart;
+    std::int64_t scanStart = kTextStart;
     std::vector<std::int64_t> places;
     for (std::int64_t at = layout->find(phrase, scanStart); at > 0; at = layout->find(phrase, at + 1)) places.push_back(at);
     ASSERT_GE(places.size(), 2u);
@@ -230,8 +235,8 @@ TEST_F(ToolsScenario, GoToAPhraseAndRepeatThroughItsPlacesWithoutWrapping) {
         useTools('R', "");
     }
     // Past the last place the repeat fails and the reading view stays where it was.
-    EXPECT_EQ(session.lastFoundEnd, 0);
-    EXPECT_EQ(session.jumpOffset, 0);
+    EXPECT_EQ(session.lastFound.end, 0);
+    EXPECT_EQ(session.view.jumpOffset, 0);
 }
 
 TEST_F(ToolsScenario, SearchesReportEveryPlaceWithItsPageAndLine) {
@@ -264,7 +269,7 @@ TEST_F(ToolsScenario, SearchesReportEveryPlaceWithItsPageAndLine) {
         vm.pressKey(chr::kEnter);
         vm.pause(1);
         vm.pressKey(' ');  // "Any key.."
-        showToolsMenu(session);
+        handleFunctionKey(session, 2);
         EXPECT_EQ(folder.read("hits.txt"), expected) << c.pattern;
         EXPECT_TRUE(vm.scriptEmpty()) << c.pattern;
     }
@@ -283,7 +288,7 @@ TEST_F(ToolsScenario, ThePhraseBeforeTheSearchStartIsNotFoundBySearching) {
     vm.pressKey(' ');  // "Any key.."
     vm.pause(2);
     vm.pressKey('n');  // " Try another? <n/Y> "
-    showToolsMenu(session);
+    handleFunctionKey(session, 2);
     EXPECT_EQ(folder.read("hits.txt"), "");
     EXPECT_TRUE(vm.scriptEmpty());
 }
@@ -293,10 +298,10 @@ TEST_F(ToolsScenario, ThePhraseBeforeTheSearchStartIsNotFoundBySearching) {
 TEST_F(ToolsScenario, EndStopsAtTheLastPage) {
     const int lastPage = 212;
     std::int32_t before = -1;
-    while (session.positionOffset != before) {
-        before = session.positionOffset;
+    while (session.view.positionOffset != before) {
+        before = session.view.positionOffset;
         forwardPage(session);
-        ASSERT_EQ(testing::brokenHeaderPageRule(session, lastPage), "") << session.positionOffset;
+        ASSERT_EQ(testing::brokenHeaderPageRule(session, lastPage), "") << session.view.positionOffset;
     }
     EXPECT_EQ(rstrip(text(1, 60, 5)), numberText(lastPage));
 }
@@ -314,8 +319,8 @@ TEST_F(ToolsScenario, AfterASearchTheReaderGoesOnWhereTheyWere) {
     vm.pressKey(chr::kEnter);
     vm.pause(1);
     vm.pressKey(' ');
-    showToolsMenu(session);
-    session.linesToDraw = 1;
+    handleFunctionKey(session, 2);
+    session.view.linesToDraw = 1;
     vm.pressKey(' ');  // the next line
     vm.setIdleAllowance(0);
     try {
@@ -325,6 +330,58 @@ TEST_F(ToolsScenario, AfterASearchTheReaderGoesOnWhereTheyWere) {
     }
     // The line that was at the bottom has moved up by one.
     EXPECT_EQ(row(23), bottom);
+}
+
+// F2 in a small book: the menu chooses, then the reader runs the choice.
+class ToolsMenuScenario : public testing::ReaderTest {
+protected:
+    ToolsMenuScenario() {
+        testing::BookLayout layout;
+        layout.pages = 4;
+        folder.write(kBookFileName, testing::buildBook(layout).bytes);
+    }
+    static void startReading(Session& s) {
+        openBookFile(s.book, s.dataFile(kBookFileName));
+        setNormalColours(s.display);
+        restoreWindow(s.display);
+        s.view.linesToDraw = 26;
+        loadBlock(s);
+        showForward(s);
+    }
+};
+
+TEST_F(ToolsMenuScenario, F2RunsTheChosenOperationAfterTheMenuHasGone) {
+    struct Case {
+        std::uint8_t key;
+        const char* header;
+    } cases[] = {
+        {'1', "EXACT MATCH SEARCH"}, {'2', "ANY MATCH SEARCH"},    {'3', "GO TO CHAPTER NUMBER"},
+        {'4', "GO TO PAGE NUMBER"},  {'5', "GO TO CHAPTER NAME"},  {'6', "GOTO WORD OR PHRASE"},
+    };
+    for (const Case& c : cases) {
+        VirtualMachine machine;
+        Session s(machine, folder.path());
+        initialiseSession(s);
+        startReading(s);
+        const std::string menuArea = machine.row(10);
+        machine.pause(1);
+        machine.pressKey(c.key);
+        machine.pause(1);
+        machine.setIdleAllowance(0);
+        // Stop while the operation waits for the reader's first answer.
+        EXPECT_THROW(handleFunctionKey(s, 2), ScriptExhausted) << c.header;
+        EXPECT_NE(machine.row(1).find(c.header), std::string::npos) << c.header;
+        // The menu's box is gone: only the operation's box (rows 11 to 14) is up.
+        EXPECT_EQ(machine.row(10), menuArea) << c.header;
+    }
+    // R with nothing to repeat says so in its box and ends.
+    startReading(session);
+    vm.pause(1);
+    vm.pressKey('R');
+    vm.pause(1);
+    vm.setIdleAllowance(0.2);
+    EXPECT_THROW(handleFunctionKey(session, 2), ScriptExhausted);
+    EXPECT_EQ(text(13, 25, 27), "Nothing to search for...   ");
 }
 
 }  // namespace

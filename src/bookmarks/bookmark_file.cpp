@@ -13,11 +13,12 @@
 #include <filesystem>
 #include <thread>
 
-#include "screen/alerts.h"
-#include "screen/number_text.h"
-#include "screen/output.h"
+#include "book/data_files.h"
+#include "core/number_text.h"
+#include "platform/user_folders.h"
 #include "session/session.h"
-#include "session/user_folders.h"
+#include "ui/alerts.h"
+#include "ui/output.h"
 
 namespace rtaf {
 
@@ -89,7 +90,7 @@ void pauseKeepingKeys(Session& s, double seconds) {
     while (s.machine.elapsed() < until) {
         typed.insert(typed.end(), buffer.begin(), buffer.end());
         buffer.clear();
-        idleWait(s, until - s.machine.elapsed());
+        idleWait(s.traps, until - s.machine.elapsed());
     }
     typed.insert(typed.end(), buffer.begin(), buffer.end());
     buffer.swap(typed);
@@ -159,13 +160,6 @@ bool makeFolders(const std::filesystem::path& folder, std::string& error) {
 
 }  // namespace
 
-std::filesystem::path bookmarkFilePath(const Session& s) {
-    const bool writable = s.dataFolderWritable.value_or(::access(s.dataFolder.c_str(), W_OK) == 0);
-    if (writable) return s.dataFile(kBookmarkFileName);
-    const auto folder = readerStateFolder(s.machine.environment());
-    return folder ? *folder / kBookmarkFileName : std::filesystem::path();
-}
-
 std::string encodeBookmark(const BookmarkRecord& r) {
     return field(r.name, kNameWidth) + field(r.chapter, kChapterWidth) + field(r.page, kPageWidth) +
            field(r.line, kLineWidth) + field(r.position, kPositionWidth);
@@ -187,7 +181,7 @@ std::string loadBookmark(Session& s) {
     if (!lockWithin(s, file.fd, LOCK_SH)) {
         return path.filename().string() + " is in use elsewhere";
     }
-    const std::string wanted = withoutPadding(s.readerName.substr(0, kNameWidth));
+    const std::string wanted = withoutPadding(s.record.readerName.substr(0, kNameWidth));
     std::string record(kBookmarkRecordSize, ' ');
     for (std::int32_t k = 1;; ++k) {
         const ssize_t got = ::pread(file.fd, record.data(), record.size(),
@@ -204,17 +198,17 @@ std::string loadBookmark(Session& s) {
         std::int16_t line = 0;
         if (counterValue(r.chapter, 0, chapter) && counterValue(r.page, 0, page) &&
             counterValue(r.line, -kLineBackOff, line)) {
-            s.chapterNumber = chapter;
-            s.pageNumber = page;
-            s.pageLine = line;
-            s.positionOffset = static_cast<std::int32_t>(numericValue(r.position));
+            s.view.chapterNumber = chapter;
+            s.view.pageNumber = page;
+            s.view.pageLine = line;
+            s.view.positionOffset = static_cast<std::int32_t>(numericValue(r.position));
         } else {
             // Numbers the counters cannot hold: the record's place is as
             // unusable as a position outside the book.
-            s.positionOffset = 0;
+            s.view.positionOffset = 0;
         }
-        s.bookmarkFound = true;
-        s.bookmarkRecord = k;
+        s.record.bookmarkFound = true;
+        s.record.bookmarkRecord = k;
         break;
     }
     return {};
@@ -246,12 +240,12 @@ bool saveBookmark(Session& s, std::int32_t position, const std::string& chapterT
     // A torn tail is no record: a new one goes over it, at a record boundary.
     const auto wholeRecords = static_cast<std::int32_t>(info.st_size / kBookmarkRecordSize);
     std::int32_t record = wholeRecords + 1;
-    if (s.bookmarkFound && s.bookmarkRecord >= 1 && s.bookmarkRecord <= wholeRecords) {
-        record = s.bookmarkRecord;
+    if (s.record.bookmarkFound && s.record.bookmarkRecord >= 1 && s.record.bookmarkRecord <= wholeRecords) {
+        record = s.record.bookmarkRecord;
     }
-    s.bookmarkRecord = record;
+    s.record.bookmarkRecord = record;
     const std::string bytes =
-        encodeBookmark({s.readerName, chapterText, pageText, lineText,
+        encodeBookmark({s.record.readerName, chapterText, pageText, lineText,
                         numberText(static_cast<long long>(position) - kPositionBackOff)});
 
     // The record is safe on the disk before anything waits: a wait is where
@@ -265,15 +259,7 @@ bool saveBookmark(Session& s, std::int32_t position, const std::string& chapterT
         error = std::string("cannot write ") + path.string() + ": " + std::strerror(reason);
         return false;
     }
-    s.bookmarkPending = false;
-
-    const std::string locating = "Locating Book Mark at " + chapterText + ":" + pageText;
-    s.bookmarkSaid = locating + "\nSaving...";
-    printAt(s, std::string(locating), s.windowBottom, 5);
-    waitOrKey(s, 1.0);
-    s.screen.newLine();
-    printAt(s, " Saving...    ", s.windowBottom, 5);
-    waitOrKey(s, 0.5);
+    s.record.bookmarkPending = false;
     return true;
 }
 

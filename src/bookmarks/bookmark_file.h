@@ -9,11 +9,12 @@
 #include <filesystem>
 #include <string>
 
+#include "book/data_files.h"
+
 namespace rtaf {
 
 class Session;
 
-inline constexpr const char* kBookmarkFileName = "TAFINI.DAT";
 inline constexpr int kBookmarkRecordSize = 36;
 
 struct BookmarkRecord {
@@ -28,19 +29,13 @@ struct BookmarkRecord {
 std::string encodeBookmark(const BookmarkRecord& record);
 BookmarkRecord decodeBookmark(const std::string& bytes);
 
-// Where the bookmark file is: beside the book when the data folder may be
-// written, else in the reader's state folder (user_folders.h), whose folders
-// the first save makes. Empty when there is no state folder either.
-std::filesystem::path bookmarkFilePath(const Session& s);
-
 // Looks up the record whose name, without its padding, is readerName (both
 // cut to the field), and loads its position when found. Returns why the file
 // could not be looked at (not a regular file, locked elsewhere for too long),
 // or empty; a missing file is no fault and is not created here.
 std::string loadBookmark(Session& s);
 
-// Writes and syncs the reader's record, then shows the two messages on the
-// bottom window row (and keeps them in bookmarkSaid). Returns false, with the
+// Writes and syncs the reader's record. Returns false, with the
 // reason in `error`, when the file could not be written; nothing already in
 // the file is lost then.
 bool saveBookmark(Session& s, std::int32_t position, const std::string& chapterText,

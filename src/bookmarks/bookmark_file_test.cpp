@@ -10,9 +10,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "book/data_files.h"
+#include "bookmarks/quit_dialog.h"
+#include "core/number_text.h"
 #include "reader_fixture.h"
-#include "screen/number_text.h"
-#include "screen/output.h"
+#include "ui/output.h"
 
 namespace rtaf {
 namespace {
@@ -20,8 +22,8 @@ namespace {
 class BookmarkTest : public testing::ReaderTest {
 protected:
     void nameReader(const std::string& name) {
-        session.readerName = name;
-        session.readerNameLength = static_cast<std::int16_t>(name.size());
+        session.record.readerName = name;
+        session.record.readerNameLength = static_cast<std::int16_t>(name.size());
     }
     bool save(int chapter, int page, int line, std::int32_t position, std::string* error = nullptr) {
         std::string message;
@@ -44,26 +46,24 @@ TEST_F(BookmarkTest, RecordLayoutIsByteForByte) {
 }
 
 TEST_F(BookmarkTest, SaveThenLoadComesBackWithTheAdjustments) {
-    restoreWindow(session);
+    restoreWindow(session.display);
     nameReader("Sample");
     ASSERT_TRUE(save(3, 45, 12, 900));
     EXPECT_EQ(folder.read(kBookmarkFileName), record("Sample", 3, 45, 12, 660));
-    EXPECT_NE(row(24).find("Saving..."), std::string::npos);
-    EXPECT_NE(row(23).find("Locating Book Mark at  3: 45"), std::string::npos);
 
     initialiseSession(session);
     nameReader("Sample");
     loadBookmark(session);
-    EXPECT_TRUE(session.bookmarkFound);
-    EXPECT_EQ(session.chapterNumber, 3);
-    EXPECT_EQ(session.pageNumber, 45);
-    EXPECT_EQ(session.pageLine, 2);
-    EXPECT_EQ(session.positionOffset, 660);
-    EXPECT_EQ(session.bookmarkRecord, 1);
+    EXPECT_TRUE(session.record.bookmarkFound);
+    EXPECT_EQ(session.view.chapterNumber, 3);
+    EXPECT_EQ(session.view.pageNumber, 45);
+    EXPECT_EQ(session.view.pageLine, 2);
+    EXPECT_EQ(session.view.positionOffset, 660);
+    EXPECT_EQ(session.record.bookmarkRecord, 1);
 
     folder.write(kBookmarkFileName, record("Sample", 1, 2, 4, 100));
     loadBookmark(session);
-    EXPECT_EQ(session.pageLine, -6);
+    EXPECT_EQ(session.view.pageLine, -6);
 }
 
 // A reader matches only a record stored under their own name: a name that
@@ -89,8 +89,8 @@ TEST_F(BookmarkTest, AReaderFindsOnlyTheirOwnName) {
         folder.write(kBookmarkFileName, c.file);
         nameReader(c.reader);
         EXPECT_EQ(loadBookmark(session), "") << c.reader;
-        EXPECT_EQ(session.bookmarkFound, c.found != 0) << c.reader;
-        EXPECT_EQ(session.bookmarkRecord, c.found) << c.reader;
+        EXPECT_EQ(session.record.bookmarkFound, c.found != 0) << c.reader;
+        EXPECT_EQ(session.record.bookmarkRecord, c.found) << c.reader;
     }
 
     initialiseSession(session);
@@ -109,7 +109,7 @@ TEST_F(BookmarkTest, LongNamesAreFoundAgain) {
         initialiseSession(session);
         nameReader("Bartholomew");
         loadBookmark(session);
-        ASSERT_TRUE(session.bookmarkFound);
+        ASSERT_TRUE(session.record.bookmarkFound);
         ASSERT_TRUE(save(1, 2, 3, 6000));
     }
     EXPECT_EQ(folder.read(kBookmarkFileName).size(), 36u);
@@ -139,9 +139,9 @@ TEST_F(BookmarkTest, ATornTailNeitherMatchesNorShadowsARecord) {
         folder.write(kBookmarkFileName, c.file);
         nameReader("Sample");
         loadBookmark(session);
-        EXPECT_EQ(session.bookmarkRecord, c.found) << c.name;
+        EXPECT_EQ(session.record.bookmarkRecord, c.found) << c.name;
         if (c.found) {
-            EXPECT_EQ(session.chapterNumber, 4) << c.name;
+            EXPECT_EQ(session.view.chapterNumber, 4) << c.name;
         }
         ASSERT_TRUE(save(2, 3, 4, 1240)) << c.name;
         EXPECT_EQ(folder.read(kBookmarkFileName), c.after) << c.name;
@@ -174,13 +174,21 @@ TEST_F(BookmarkTest, AFailedSaveSaysSoAndLeavesWholeRecords) {
 
 // The record is on the disk before the messages and their pauses: a run
 // ended inside them (a closed terminal, a TERM) keeps the bookmark.
-TEST_F(BookmarkTest, TheRecordIsWrittenBeforeAnyPause) {
-    restoreWindow(session);
+TEST_F(BookmarkTest, TheQuitDialogWritesTheRecordBeforeAnyPause) {
+    restoreWindow(session.display);
     nameReader("Sample");
-    vm.setIdleAllowance(0.2);
-    EXPECT_THROW(save(3, 45, 12, 900), ScriptExhausted);
+    session.view.chapterNumber = 3;
+    session.view.pageNumber = 45;
+    session.view.pageLine = 12;
+    session.view.positionOffset = 900;
+    vm.pause(1);
+    vm.pressKey('y');
+    // Past the answer's echo (0.75 s), into the first message's pause (1 s).
+    vm.setIdleAllowance(1.0);
+    EXPECT_THROW(quitDialog(session), ScriptExhausted);
     EXPECT_EQ(folder.read(kBookmarkFileName), record("Sample", 3, 45, 12, 660));
     EXPECT_NE(row(24).find("Locating Book Mark at  3: 45"), std::string::npos);
+    EXPECT_EQ(session.record.bookmarkSaid, "Locating Book Mark at  3: 45\nSaving...");
 }
 
 // Only a save makes the file, and only a regular file of its own is used:
@@ -188,7 +196,7 @@ TEST_F(BookmarkTest, TheRecordIsWrittenBeforeAnyPause) {
 TEST_F(BookmarkTest, OnlyASaveMakesTheFileAndOnlyARegularFileIsUsed) {
     nameReader("Sample");
     EXPECT_EQ(loadBookmark(session), "");
-    EXPECT_FALSE(session.bookmarkFound);
+    EXPECT_FALSE(session.record.bookmarkFound);
     EXPECT_FALSE(std::filesystem::exists(folder / kBookmarkFileName));
 
     folder.write("other.txt", "keep");
@@ -213,14 +221,14 @@ TEST_F(BookmarkTest, ALockHeldElsewhereIsGivenUpOn) {
     const int holder = ::open((folder / kBookmarkFileName).c_str(), O_RDONLY);
     ASSERT_GE(holder, 0);
     ASSERT_EQ(flock(holder, LOCK_EX), 0);
-    restoreWindow(session);
+    restoreWindow(session.display);
     nameReader("Sample");
     vm.setIdleAllowance(60);
     vm.pause(1);
     vm.pressKey('j');
     EXPECT_NE(loadBookmark(session).find("in use"), std::string::npos);
-    EXPECT_FALSE(session.bookmarkFound);
-    EXPECT_EQ(readKey(session), "j");
+    EXPECT_FALSE(session.record.bookmarkFound);
+    EXPECT_EQ(readKey(session.traps), "j");
     std::string error;
     EXPECT_FALSE(save(1, 2, 3, 5000, &error));
     EXPECT_NE(error.find("in use"), std::string::npos) << error;
@@ -237,8 +245,8 @@ TEST_F(BookmarkTest, ReadersSavingAtOnceKeepEveryRecord) {
             VirtualMachine machine;
             Session s(machine, folder.path());
             initialiseSession(s);
-            s.readerName = std::string("Reader") + static_cast<char>('a' + i);
-            s.readerNameLength = static_cast<std::int16_t>(s.readerName.size());
+            s.record.readerName = std::string("Reader") + static_cast<char>('a' + i);
+            s.record.readerNameLength = static_cast<std::int16_t>(s.record.readerName.size());
             loadBookmark(s);
             std::string error;
             const bool ok = saveBookmark(s, 1000 + i, " 1", " 2", " 3", error);

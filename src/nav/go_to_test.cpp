@@ -2,14 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include "book/book.h"
+#include "book/book_file.h"
+#include "book/data_files.h"
 #include "book_builder.h"
 #include "platform/key_codes.h"
 #include "reader_fixture.h"
-#include "screen/colours.h"
-#include "screen/output.h"
+#include "reading/block_loading.h"
+#include "reading/page_view.h"
 #include "session/session.h"
-#include "text/book_file.h"
-#include "text/page_view.h"
+#include "ui/colours.h"
+#include "ui/output.h"
 
 namespace rtaf {
 namespace {
@@ -139,34 +142,34 @@ TEST_F(GoToTest, FindInBookBacksOffByTheChunkRelativeAmount) {
     };
     for (const Case& c : cases) {
         if (book.bytes.find(c.pattern) == std::string::npos) continue;
-        session.pageNumber = 99;
-        session.pageLine = 99;
-        ASSERT_TRUE(findInBook(session, c.pattern, session.textStart)) << c.pattern;
+        session.view.pageNumber = 99;
+        session.view.pageLine = 99;
+        ASSERT_TRUE(findInBook(session, c.pattern, kTextStart)) << c.pattern;
         const std::int64_t at = positionOf(c.pattern);
         const auto length = static_cast<std::int64_t>(c.pattern.size());
         // In the first chunk the jump lies length - 1 bytes before the match, later length bytes.
-        EXPECT_EQ(session.jumpOffset, at - length + (c.firstChunk ? 1 : 0)) << c.pattern;
-        EXPECT_EQ(session.pageNumber, c.page) << c.pattern;
-        EXPECT_EQ(session.pageLine, c.line) << c.pattern;
-        EXPECT_TRUE(session.textBlock.empty());
+        EXPECT_EQ(session.view.jumpOffset, at - length + (c.firstChunk ? 1 : 0)) << c.pattern;
+        EXPECT_EQ(session.view.pageNumber, c.page) << c.pattern;
+        EXPECT_EQ(session.view.pageLine, c.line) << c.pattern;
+        EXPECT_TRUE(session.book.textBlock.empty());
     }
 }
 
 TEST_F(GoToTest, FindInBookComparesTheBooksLettersAsCapitals) {
     openBook(buildBook(pages(3)));
-    EXPECT_TRUE(findInBook(session, "L00100 P2.40 XX", session.textStart));
-    EXPECT_EQ(session.jumpOffset, positionOf("L00100 p2.40 xx") - 15 + 1);
-    session.jumpOffset = 0;
+    EXPECT_TRUE(findInBook(session, "L00100 P2.40 XX", kTextStart));
+    EXPECT_EQ(session.view.jumpOffset, positionOf("L00100 p2.40 xx") - 15 + 1);
+    session.view.jumpOffset = 0;
     // Patterns come in capitals: small letters in a pattern find nothing.
-    EXPECT_FALSE(findInBook(session, "L00100 p2.40", session.textStart));
-    EXPECT_EQ(session.jumpOffset, 0);
+    EXPECT_FALSE(findInBook(session, "L00100 p2.40", kTextStart));
+    EXPECT_EQ(session.view.jumpOffset, 0);
 }
 
 TEST_F(GoToTest, FindInBookFindsAMatchAcrossTheBorderOfTwoChunks) {
     openBook(buildBook(pages(10)));
     // The first chunk ends at byte 19080 + 11999. Take a stretch that crosses
     // that border and occurs nowhere else.
-    const std::int64_t border = session.textStart + 11999;
+    const std::int64_t border = kTextStart + 11999;
     std::string pattern;
     std::int64_t at = 0;
     for (std::int64_t start = border - 38; start <= border; ++start) {
@@ -181,8 +184,8 @@ TEST_F(GoToTest, FindInBookFindsAMatchAcrossTheBorderOfTwoChunks) {
         }
     }
     ASSERT_FALSE(pattern.empty());
-    ASSERT_TRUE(findInBook(session, pattern, session.textStart));
-    EXPECT_EQ(session.jumpOffset, at - 40);  // found in the second chunk
+    ASSERT_TRUE(findInBook(session, pattern, kTextStart));
+    EXPECT_EQ(session.view.jumpOffset, at - 40);  // found in the second chunk
 }
 
 TEST_F(GoToTest, FindInBookSeesAMatchEndingOnTheFilesLastByte) {
@@ -196,28 +199,28 @@ TEST_F(GoToTest, FindInBookSeesAMatchEndingOnTheFilesLastByte) {
     std::string tail(fileLength - plain.bytes.size() - pattern.size(), '.');
     openBook(buildBook(pages(10, tail + pattern)));
     ASSERT_EQ(book.bytes.size(), fileLength);
-    ASSERT_TRUE(findInBook(session, pattern, session.textStart));
-    EXPECT_EQ(session.jumpOffset, static_cast<std::int64_t>(fileLength) - 4 - 5);
+    ASSERT_TRUE(findInBook(session, pattern, kTextStart));
+    EXPECT_EQ(session.view.jumpOffset, static_cast<std::int64_t>(fileLength) - 4 - 5);
 }
 
 TEST_F(GoToTest, FindInBookStopsOnEscBetweenChunksAndDropsOtherKeys) {
     openBook(buildBook(pages(10)));
     vm.pressKey('a');
-    EXPECT_TRUE(findInBook(session, "L00500 ", session.textStart));
+    EXPECT_TRUE(findInBook(session, "L00500 ", kTextStart));
     EXPECT_TRUE(vm.scriptEmpty());
 
-    session.jumpOffset = 0;
+    session.view.jumpOffset = 0;
     vm.pressKey(chr::kEsc);
-    EXPECT_FALSE(findInBook(session, "L00500 ", session.textStart));
-    EXPECT_EQ(session.jumpOffset, 0);
-    EXPECT_TRUE(session.textBlock.empty());
+    EXPECT_FALSE(findInBook(session, "L00500 ", kTextStart));
+    EXPECT_EQ(session.view.jumpOffset, 0);
+    EXPECT_TRUE(session.book.textBlock.empty());
 }
 
 TEST_F(GoToTest, FindInBookEndsQuietlyPastTheEndOfTheFile) {
     openBook(buildBook(pages(2)));
     const auto size = static_cast<std::int32_t>(book.bytes.size());
     EXPECT_FALSE(findInBook(session, "X", size + 10));
-    EXPECT_FALSE(findInBook(session, "NOWHERE IN THIS BOOK", session.textStart));
+    EXPECT_FALSE(findInBook(session, "NOWHERE IN THIS BOOK", kTextStart));
 }
 
 TEST_F(GoToTest, AMatchWithNoPageMarkNearItStillGetsItsPageAndLine) {
@@ -231,13 +234,13 @@ TEST_F(GoToTest, AMatchWithNoPageMarkNearItStillGetsItsPageAndLine) {
     }
     openBook(b);
     // Its page is the one after the last mark before it; its line counts from that mark.
-    ASSERT_TRUE(findInBook(session, "L00400 ", session.textStart));
-    EXPECT_EQ(session.pageNumber, 8);
-    EXPECT_EQ(session.pageLine, 400 - 120);
+    ASSERT_TRUE(findInBook(session, "L00400 ", kTextStart));
+    EXPECT_EQ(session.view.pageNumber, 8);
+    EXPECT_EQ(session.view.pageLine, 400 - 120);
     // The match in a chunk of its own, far from any mark: the same answer.
     ASSERT_TRUE(findInBook(session, "L00400 ", static_cast<std::int32_t>(positionOf("L00390 "))));
-    EXPECT_EQ(session.pageNumber, 8);
-    EXPECT_EQ(session.pageLine, 400 - 120);
+    EXPECT_EQ(session.view.pageNumber, 8);
+    EXPECT_EQ(session.view.pageLine, 400 - 120);
 }
 
 TEST(ChapterOfPage, TakesEveryChapterAndTheReferencesIntoAccount) {
@@ -272,17 +275,17 @@ TEST_F(GoToTest, PromptsStandInTheirBoxesWithTheCursorOnTheField) {
         VirtualMachine machine;
         Session s(machine, folder.path());
         initialiseSession(s);
-        openBookFile(s);
-        restoreWindow(s);
+        openBookFile(s.book, s.dataFile(kBookFileName));
+        restoreWindow(s.display);
         machine.pause(1);
         machine.setIdleAllowance(0);  // stop while the field waits
         int choice = c.kind;
         EXPECT_THROW(runGoTo(s, choice), ScriptExhausted);
         EXPECT_EQ(machine.row(c.row).substr(static_cast<std::size_t>(c.col - 1), c.text.size()), c.text)
             << c.kind;
-        EXPECT_EQ(s.screen.cursorRow(), 13) << c.kind;
-        EXPECT_EQ(s.screen.cursorCol(), c.cursorCol) << c.kind;
-        EXPECT_TRUE(s.screen.cursorVisible()) << c.kind;
+        EXPECT_EQ(s.display.screen.cursorRow(), 13) << c.kind;
+        EXPECT_EQ(s.display.screen.cursorCol(), c.cursorCol) << c.kind;
+        EXPECT_TRUE(s.display.screen.cursorVisible()) << c.kind;
         EXPECT_NE(machine.row(1).find(c.header), std::string::npos) << c.kind;
         // Prompts are black on white in both schemes.
         EXPECT_EQ(machine.attrAt(c.row, c.col), 0x70) << c.kind;
@@ -310,29 +313,29 @@ TEST_F(GoToTest, NothingHappensForEscAndNumbersOutOfRange) {
         {6, {chr::kEsc}},
     };
     for (const Case& c : cases) {
-        session.lastFoundEnd = 99;
-        session.redrawPage = false;
-        session.reloadBlock = false;
+        session.lastFound.end = 99;
+        session.display.redrawPage = false;
+        session.view.reloadBlock = false;
         for (std::uint8_t k : c.keys) vm.pressKey(k);
         EXPECT_EQ(goTo(c.kind), 0);
-        EXPECT_EQ(session.jumpOffset, 0) << c.kind;
-        EXPECT_FALSE(session.redrawPage) << c.kind;
+        EXPECT_EQ(session.view.jumpOffset, 0) << c.kind;
+        EXPECT_FALSE(session.display.redrawPage) << c.kind;
         // The main loop still reloads: the reader's own block comes back.
-        EXPECT_TRUE(session.reloadBlock) << c.kind;
-        EXPECT_EQ(session.lastFoundEnd, 0) << c.kind;
-        EXPECT_TRUE(session.textBlock.empty());
+        EXPECT_TRUE(session.view.reloadBlock) << c.kind;
+        EXPECT_EQ(session.lastFound.end, 0) << c.kind;
+        EXPECT_TRUE(session.book.textBlock.empty());
         for (int r = 2; r <= 24; ++r) EXPECT_EQ(row(r), before[static_cast<std::size_t>(r - 1)]) << c.kind;
     }
     // A reload then brings back the block the reader was reading.
-    const std::int32_t readingFrom = session.blockOffset;
+    const std::int32_t readingFrom = session.book.blockOffset;
     loadBlock(session);
-    EXPECT_EQ(session.blockOffset, readingFrom);
+    EXPECT_EQ(session.book.blockOffset, readingFrom);
 }
 
 TEST_F(GoToTest, AFailedScanSaysSoInTheBox) {
     openBook(buildBook(pages(3)));
-    session.quietFlag = true;
-    session.lastFoundEnd = 5;
+    session.display.quietFlag = true;
+    session.lastFound.end = 5;
     typeLine("nowhere to be found");
     vm.pause(1);
     vm.setIdleAllowance(0);
@@ -344,9 +347,9 @@ TEST_F(GoToTest, AFailedScanSaysSoInTheBox) {
     VirtualMachine machine;
     Session s(machine, folder.path());
     initialiseSession(s);
-    openBookFile(s);
-    restoreWindow(s);
-    s.lastFoundEnd = 5;
+    openBookFile(s.book, s.dataFile(kBookFileName));
+    restoreWindow(s.display);
+    s.lastFound.end = 5;
     machine.typeText("nowhere to be found");
     machine.pressKey(chr::kEnter);
     machine.pause(1);
@@ -354,8 +357,8 @@ TEST_F(GoToTest, AFailedScanSaysSoInTheBox) {
     int again = go_to_kind::kPhrase;
     EXPECT_THROW(runGoTo(s, again), ScriptExhausted);  // audible alert: straight to the notice
     EXPECT_EQ(machine.row(13).substr(17, 23), " Not found...          ");
-    EXPECT_EQ(s.lastFoundEnd, 0);
-    EXPECT_EQ(s.jumpOffset, 0);
+    EXPECT_EQ(s.lastFound.end, 0);
+    EXPECT_EQ(s.view.jumpOffset, 0);
 }
 
 TEST_F(GoToTest, RepeatWalksThroughThePhrasesPlacesAndDoesNotWrap) {
@@ -370,17 +373,17 @@ TEST_F(GoToTest, RepeatWalksThroughThePhrasesPlacesAndDoesNotWrap) {
     EXPECT_EQ(goTo(go_to_kind::kPhrase), 0);
     std::vector<std::int64_t> places;
     std::vector<std::int32_t> ends;
-    EXPECT_TRUE(session.redrawPage);
-    places.push_back(session.jumpOffset);
-    ends.push_back(session.lastFoundEnd);
-    EXPECT_EQ(session.lastFoundText, "AMBER");
+    EXPECT_TRUE(session.display.redrawPage);
+    places.push_back(session.view.jumpOffset);
+    ends.push_back(session.lastFound.end);
+    EXPECT_EQ(session.lastFound.text, "AMBER");
     for (int i = 0; i < 2; ++i) {
-        session.jumpOffset = 0;
+        session.view.jumpOffset = 0;
         EXPECT_EQ(goTo(go_to_kind::kRepeat), 0);
-        places.push_back(session.jumpOffset);
-        ends.push_back(session.lastFoundEnd);
+        places.push_back(session.view.jumpOffset);
+        ends.push_back(session.lastFound.end);
     }
-    std::int64_t scanStart = session.textStart;
+    std::int64_t scanStart = kTextStart;
     std::size_t searchFrom = 0;
     for (std::size_t i = 0; i < 3; ++i) {
         searchFrom = book.bytes.find("Amber", searchFrom) + 1;
@@ -392,12 +395,12 @@ TEST_F(GoToTest, RepeatWalksThroughThePhrasesPlacesAndDoesNotWrap) {
         scanStart = ends[i] + 1;
     }
     // After the last place a repeat fails, and the next has nothing to repeat.
-    session.jumpOffset = 0;
-    session.redrawPage = false;
+    session.view.jumpOffset = 0;
+    session.display.redrawPage = false;
     EXPECT_EQ(goTo(go_to_kind::kRepeat), 0);
-    EXPECT_EQ(session.jumpOffset, 0);
-    EXPECT_EQ(session.lastFoundEnd, 0);
-    EXPECT_FALSE(session.redrawPage);
+    EXPECT_EQ(session.view.jumpOffset, 0);
+    EXPECT_EQ(session.lastFound.end, 0);
+    EXPECT_FALSE(session.display.redrawPage);
 
     vm.setIdleAllowance(0.5);
     int choice = go_to_kind::kRepeat;
@@ -409,19 +412,19 @@ TEST_F(GoToTest, GoTosOtherThanThePhraseForgetWhatToRepeat) {
     openBook(buildBook(pages(4)));
     typeLine("L00100 ");
     goTo(go_to_kind::kPhrase);
-    ASSERT_GT(session.lastFoundEnd, 0);
+    ASSERT_GT(session.lastFound.end, 0);
     vm.pressKey('3');
     vm.pressKey(chr::kEnter);
     goTo(go_to_kind::kChapterNumber);  // not found in this book, but it cleared the repeat
-    EXPECT_EQ(session.lastFoundEnd, 0);
+    EXPECT_EQ(session.lastFound.end, 0);
 }
 
 TEST_F(GoToTest, ChapterNamesMatchWholeTitlesTypedInAnyCase) {
     BookLayout layout = pages(196);
     for (int r = 1; r <= 24; ++r) {
-        const int page = static_cast<int>(std::stoi(session.chapterTable[static_cast<std::size_t>(r)].startPage));
+        const int page = static_cast<int>(std::stoi(session.book.chapterTable[static_cast<std::size_t>(r)].startPage));
         layout.chapters[(page - 1) * 60 + 2] = r;
-        layout.titles[r] = session.chapterTable[static_cast<std::size_t>(r)].title;
+        layout.titles[r] = session.book.chapterTable[static_cast<std::size_t>(r)].title;
     }
     openBook(buildBook(layout));
     struct Case {
@@ -437,21 +440,21 @@ TEST_F(GoToTest, ChapterNamesMatchWholeTitlesTypedInAnyCase) {
         {"REFERENCES", false, 0, 0},           // not a chapter name
     };
     for (const Case& c : cases) {
-        session.chapterNumber = 0;
-        session.jumpOffset = 0;
+        session.view.chapterNumber = 0;
+        session.view.jumpOffset = 0;
         typeLine(c.typed);
         goTo(go_to_kind::kChapterName);
-        EXPECT_EQ(session.jumpOffset > 0, c.found) << c.typed;
+        EXPECT_EQ(session.view.jumpOffset > 0, c.found) << c.typed;
         if (!c.found) continue;
-        EXPECT_EQ(session.chapterNumber, c.chapter) << c.typed;
+        EXPECT_EQ(session.view.chapterNumber, c.chapter) << c.typed;
         // The heading is line 2 of its page; the window starts two lines
         // earlier, with the mark line of the page before.
-        EXPECT_EQ(session.pageNumber, c.page - 1) << c.typed;
-        EXPECT_EQ(session.pageLine, 59) << c.typed;
+        EXPECT_EQ(session.view.pageNumber, c.page - 1) << c.typed;
+        EXPECT_EQ(session.view.pageLine, 59) << c.typed;
         std::string title = c.typed;
         for (char& ch : title) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
         const std::int64_t mark = positionOf(static_cast<char>(127 + c.chapter + 1) + title);
-        EXPECT_EQ(session.jumpOffset, mark - static_cast<std::int64_t>(title.size() + 1) - 94) << c.typed;
+        EXPECT_EQ(session.view.jumpOffset, mark - static_cast<std::int64_t>(title.size() + 1) - 94) << c.typed;
     }
 }
 
@@ -469,19 +472,19 @@ TEST_F(GoToTest, PageNumbersAreMatchedAsTyped) {
         {"195", false, ""},     // in range, beyond this book
     };
     for (const Case& c : cases) {
-        session.jumpOffset = 0;
+        session.view.jumpOffset = 0;
         typeLine(c.typed);
         goTo(go_to_kind::kPageNumber);
-        EXPECT_EQ(session.jumpOffset > 0, c.found) << c.typed;
+        EXPECT_EQ(session.view.jumpOffset > 0, c.found) << c.typed;
         if (!c.found) continue;
         const std::string pattern = std::string(1, kMark) + c.markDigits;
         const std::int64_t at = positionOf(pattern + "\r");
-        const bool firstChunk = at + 2 <= session.textStart + 12000;
-        EXPECT_EQ(session.jumpOffset, at - 1 - static_cast<std::int64_t>(c.typed.size()) +
+        const bool firstChunk = at + 2 <= kTextStart + 12000;
+        EXPECT_EQ(session.view.jumpOffset, at - 1 - static_cast<std::int64_t>(c.typed.size()) +
                                           (firstChunk ? 1 : 0) - 120)
             << c.typed;
-        EXPECT_EQ(session.pageNumber, static_cast<int>(std::stod(c.typed))) << c.typed;
-        EXPECT_EQ(session.pageLine, 40) << c.typed;
+        EXPECT_EQ(session.view.pageNumber, static_cast<int>(std::stod(c.typed))) << c.typed;
+        EXPECT_EQ(session.view.pageLine, 40) << c.typed;
     }
 }
 

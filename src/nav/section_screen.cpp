@@ -2,16 +2,19 @@
 
 #include <cerrno>
 
+#include "book/book_file.h"
+#include "book/data_files.h"
+#include "core/number_text.h"
+#include "core/program_end.h"
 #include "platform/file.h"
 #include "platform/key_codes.h"
-#include "screen/alerts.h"
-#include "screen/number_text.h"
-#include "screen/output.h"
-#include "screen/regions.h"
-#include "session/program_end.h"
+#include "reading/block_loading.h"
+#include "reading/line_render.h"
 #include "session/session.h"
-#include "text/book_file.h"
-#include "text/line_render.h"
+#include "ui/alerts.h"
+#include "ui/display.h"
+#include "ui/output.h"
+#include "ui/regions.h"
 
 namespace rtaf {
 
@@ -30,23 +33,23 @@ public:
         : s_(s), row_(row), file_(std::move(file)), page_(row.firstPage) {}
 
     void readStretch(std::int64_t from) {
-        readBookBytes(file_.get(), from, row_.readLength, s_.textBlock);
+        readBookBytes(file_.get(), from, row_.readLength, s_.book.textBlock);
         stretchStart_ = from;
         scan_ = 1;
-        atFileEnd_ = static_cast<std::int64_t>(s_.textBlock.size()) < row_.readLength;
+        atFileEnd_ = static_cast<std::int64_t>(s_.book.textBlock.size()) < row_.readLength;
     }
 
     // Shows n more lines; past the end of the book file nothing more is shown.
     void showLines(int n) {
-        holdClockEvent(s_);
+        holdClockEvent(s_.traps);
         for (int i = 0; i < n && !finished_; ++i) showLine();
-        releaseClockEvent(s_);
+        releaseClockEvent(s_.traps);
     }
 
 private:
     void showLine() {
         for (int attempt = 0; attempt < 2; ++attempt) {
-            const std::string& held = s_.textBlock;
+            const std::string& held = s_.book.textBlock;
             const auto from = static_cast<std::size_t>(scan_ - 1);
             const std::size_t cr = from < held.size() ? held.find('\r', from) : std::string::npos;
             if (cr != std::string::npos) {
@@ -72,7 +75,7 @@ private:
 
     // Shows the held bytes [from, end), end being the line end's 0-based index.
     void showLineEndingAt(std::size_t from, std::size_t end) {
-        const std::string& held = s_.textBlock;
+        const std::string& held = s_.book.textBlock;
         std::string line;
         for (std::size_t p = from; p < end; ++p) {
             const auto byte = static_cast<unsigned char>(held[p]);
@@ -91,15 +94,15 @@ private:
             scan_ = e + 1;
         }
         ++lineCount_;
-        showPageLine(s_, numberText(page_), numberText(lineCount_));
+        showPageLine(s_.display, numberText(page_), numberText(lineCount_));
     }
 
     void drawLine(std::string& line) {
-        const std::uint8_t attr = s_.screen.at(s_.windowBottom, 1).attr;
-        scrollWindow(s_, s_.windowTop, s_.windowLeft, s_.windowBottom, s_.windowRight, 1, attr);
+        const std::uint8_t attr = s_.display.screen.at(s_.display.windowBottom, 1).attr;
+        scrollWindow(s_.display, kWindowTop, kWindowLeft, s_.display.windowBottom, kWindowRight, 1, attr);
         // A line wider than the window is cut at its edge, never wrapped.
         if (line.size() > 80) line.resize(80);
-        printAt(s_, line, s_.windowBottom, 1);
+        printAt(s_.display, line, s_.display.windowBottom, 1);
     }
 
     Session& s_;
@@ -123,17 +126,17 @@ const SectionRow& sectionRow(int sectionKey) {
 
 void showSectionScreen(Session& s, int sectionKey) {
     lendTextBlock(s);
-    File file = openBookCopy(s);
+    File file = openBookCopy(s.dataFile(kBookFileName));
     const SectionRow& row = sectionRow(sectionKey);
     SectionView view(s, row, std::move(file));
     view.readStretch(row.firstByte);
-    if (s.windowBottom == 24) showStatus(s, std::string(row.status));
-    showChapter(s, row.title, "   ");
-    view.showLines(s.windowBottom - 1);
+    if (s.display.windowBottom == 24) showStatus(s.display, std::string(row.status));
+    showChapter(s.display, row.title, "   ");
+    view.showLines(s.display.windowBottom - 1);
 
     const std::uint8_t ownKey = static_cast<std::uint8_t>(scan::kF1 + row.key - 1);
     for (;;) {
-        const std::string key = waitKey(s);
+        const std::string key = waitKey(s.traps);
         const auto last = static_cast<std::uint8_t>(key.back());
         if (key.size() == 1) {
             if (last == ' ' || last == chr::kEnter) {
@@ -141,32 +144,32 @@ void showSectionScreen(Session& s, int sectionKey) {
             } else if (last == chr::kEsc) {
                 break;
             } else {
-                refuseKey(s, std::string("Can't use ` ") + key + " ' key...");
+                refuseKey(s.display, std::string("Can't use ` ") + key + " ' key...");
             }
             continue;
         }
         if (last == scan::kDown) {
             view.showLines(1);
         } else if (last == scan::kPgDn) {
-            view.showLines(s.windowBottom - 1);
+            view.showLines(s.display.windowBottom - 1);
         } else if (last == scan::kUp || last == scan::kPgUp) {
-            refuseKey(s, "This Key not programmed in Beta version");
+            refuseKey(s.display, "This Key not programmed in Beta version");
         } else if (last == ownKey) {
             break;
         } else {
-            refuseKey(s, "Can't use that key.");
+            refuseKey(s.display, "Can't use that key.");
         }
     }
 
     lendTextBlock(s);
     // Leaving a section screen draws no line of the book, whatever a key
     // cut short before it asked for.
-    s.redrawPage = false;
-    hideCursor(s);
-    restoreWindow(s);
-    s.screen.setCursor(s.windowBottom, 1);
-    s.screen.newLine();
-    printAt(s, "Any key... ", s.windowBottom, 5);
+    s.display.redrawPage = false;
+    hideCursor(s.display);
+    restoreWindow(s.display);
+    s.display.screen.setCursor(s.display.windowBottom, 1);
+    s.display.screen.newLine();
+    printAt(s.display, "Any key... ", s.display.windowBottom, 5);
 }
 
 }  // namespace rtaf

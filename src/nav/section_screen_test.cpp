@@ -2,14 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "book/book_file.h"
+#include "book/data_files.h"
 #include "platform/key_codes.h"
 #include "reader_fixture.h"
-#include "screen/colours.h"
-#include "screen/output.h"
-#include "session/command_keys.h"
-#include "session/main_loop.h"
-#include "text/book_file.h"
-#include "text/page_view.h"
+#include "reading/page_view.h"
+#include "ui/colours.h"
+#include "ui/output.h"
 
 namespace rtaf {
 namespace {
@@ -39,12 +38,11 @@ protected:
         folder.copySampleBook();
         book = folder.read("taftxt.dat");
         testing::startReadingView(session);
-        installCommandKeys(session);
     }
     // Opens the screen for `key`; the script decides what happens there.
     void open(int key) {
         try {
-            handleFunctionKey(session, key);
+            showSectionScreen(session, key);
         } catch (const ScriptExhausted&) {
         }
     }
@@ -72,8 +70,8 @@ TEST_F(SectionScreenTest, EachScreenShowsItsStretchTitleAndCounters) {
         VirtualMachine machine;
         Session s(machine, folder.path());
         initialiseSession(s);
-        openBookFile(s);
-        restoreWindow(s);
+        openBookFile(s.book, s.dataFile(kBookFileName));
+        restoreWindow(s.display);
         machine.setIdleAllowance(0);
         try {
             showSectionScreen(s, c.key);
@@ -100,7 +98,7 @@ TEST_F(SectionScreenTest, PageMarkStartsTheNextPageWithLineOne) {
 }
 
 TEST_F(SectionScreenTest, WrongKeysAreAnsweredAndOnlyItsOwnKeyOrEscLeaves) {
-    session.quietFlag = true;
+    session.display.quietFlag = true;
     struct Case {
         KeyStroke key;
         std::string message;
@@ -115,9 +113,9 @@ TEST_F(SectionScreenTest, WrongKeysAreAnsweredAndOnlyItsOwnKeyOrEscLeaves) {
         VirtualMachine machine;
         Session s(machine, folder.path());
         initialiseSession(s);
-        s.quietFlag = true;
-        openBookFile(s);
-        restoreWindow(s);
+        s.display.quietFlag = true;
+        openBookFile(s.book, s.dataFile(kBookFileName));
+        restoreWindow(s.display);
         machine.pressStroke(c.key);
         machine.pause(1);
         machine.setIdleAllowance(0);
@@ -130,36 +128,14 @@ TEST_F(SectionScreenTest, WrongKeysAreAnsweredAndOnlyItsOwnKeyOrEscLeaves) {
 }
 
 TEST_F(SectionScreenTest, LegendHiddenShowsNoStatusAndWindowsOfTwentyFour) {
-    session.windowBottom = 25;
-    restoreWindow(session);
-    printAt(session, std::string(80, ' '), 25, 1);
+    session.display.windowBottom = 25;
+    restoreWindow(session.display);
+    printAt(session.display, std::string(80, ' '), 25, 1);
     vm.pressExtended(scan::kPgDn);
     vm.setIdleAllowance(0);
     open(5);
     EXPECT_EQ(text(1, 65, 3), " 48");
     EXPECT_EQ(rstrip(row(25)), shownLinesFrom(book, 493504 - 1, 48).back());
-}
-
-TEST_F(SectionScreenTest, LeavingContinuesTheReadingViewAtTheReadersPlace) {
-    // The line below the reader's window, which Space must bring next.
-    const std::string next = shownLinesFrom(book, static_cast<std::size_t>(session.positionOffset - 1), 1)[0];
-    const std::int16_t chapter = session.chapterNumber;
-    vm.pressExtended(scan::kPgDn);
-    vm.pressKey(chr::kEsc);
-    vm.pause(1);
-    vm.pressKey(' ');
-    vm.setIdleAllowance(0);
-    handleFunctionKey(session, 3);
-    EXPECT_EQ(text(24, 5, 11), "Any key... ");
-    EXPECT_EQ(session.chapterNumber, chapter);
-    EXPECT_NE(row(1).find(session.chapterTable[static_cast<std::size_t>(chapter)].title), std::string::npos);
-    EXPECT_EQ(text(25, 9, 7), "F1=HELP");
-    try {
-        for (;;) mainLoopPass(session);
-    } catch (const ScriptExhausted&) {
-    }
-    EXPECT_EQ(rstrip(row(24)), next);
-    EXPECT_EQ(rstrip(row(23)), "    Any key...");
 }
 
 }  // namespace

@@ -2,13 +2,12 @@
 
 #include "nav/go_to.h"
 #include "platform/key_codes.h"
-#include "screen/alerts.h"
-#include "screen/colours.h"
-#include "screen/output.h"
-#include "screen/prompts.h"
-#include "screen/regions.h"
-#include "search/search.h"
 #include "session/session.h"
+#include "ui/alerts.h"
+#include "ui/colours.h"
+#include "ui/output.h"
+#include "ui/prompts.h"
+#include "ui/regions.h"
 
 namespace rtaf {
 
@@ -49,16 +48,16 @@ constexpr MenuLine kItems[] = {
 };
 
 void drawMenu(Session& s) {
-    holdClockEvent(s);
-    setFieldColours(s);
-    printAt(s, std::string(1, kLeftTriangle) + " TOOLS MENU " + kRightTriangle, 7, 33);
-    for (const MenuLine& item : kItems) printAt(s, item.text, item.row, item.col);
-    printAt(s, std::string("Your Selection -") + kRightTriangle + "   ", kSelectionRow, 30);
-    setColours(s, kCursorColours);
-    printAt(s, std::string(1, kShade), kSelectionRow, kSelectionColumn);
-    setColours(s, kEchoColours);
-    s.screen.setCursor(kSelectionRow, kSelectionColumn);
-    releaseClockEvent(s);
+    holdClockEvent(s.traps);
+    setFieldColours(s.display);
+    printAt(s.display, std::string(1, kLeftTriangle) + " TOOLS MENU " + kRightTriangle, 7, 33);
+    for (const MenuLine& item : kItems) printAt(s.display, item.text, item.row, item.col);
+    printAt(s.display, std::string("Your Selection -") + kRightTriangle + "   ", kSelectionRow, 30);
+    setColours(s.display, kCursorColours);
+    printAt(s.display, std::string(1, kShade), kSelectionRow, kSelectionColumn);
+    setColours(s.display, kEchoColours);
+    s.display.screen.setCursor(kSelectionRow, kSelectionColumn);
+    releaseClockEvent(s.traps);
 }
 
 }  // namespace
@@ -84,36 +83,32 @@ ToolsMenuAnswer toolsMenuAnswer(const std::string& key) {
     return {Kind::Refuse, 0};
 }
 
-void showToolsMenu(Session& s) {
-    saveRegion(s, kBoxHeight, kBoxWidth);
-    drawBox(s, kBoxHeight, kBoxWidth);
+bool showToolsMenu(Session& s, int& toolChoice) {
+    saveRegion(s.display, kBoxHeight, kBoxWidth);
+    drawBox(s.display, kBoxHeight, kBoxWidth);
     ToolsMenuAnswer answer;
     std::string key;
     for (;;) {
         drawMenu(s);
-        key = waitKey(s);
+        key = waitKey(s.traps);
         answer = toolsMenuAnswer(key);
         if (answer.kind != ToolsMenuAnswer::Kind::Refuse) break;
-        refuseKey(s, " 1 to 6, or R ");
+        refuseKey(s.display, " 1 to 6, or R ");
     }
     // The echo replaces the selection cursor; the colours are still the echo's.
-    setColours(s, kEchoColours);
-    s.screen.setCursor(kSelectionRow, kSelectionColumn);
+    setColours(s.display, kEchoColours);
+    s.display.screen.setCursor(kSelectionRow, kSelectionColumn);
     if (answer.kind == ToolsMenuAnswer::Kind::Select) {
-        s.screen.writeChar(static_cast<std::uint8_t>(key[0]));
+        s.display.screen.writeChar(static_cast<std::uint8_t>(key[0]));
     } else {
-        s.screen.writeChar(' ');
-        s.screen.newLine();
+        s.display.screen.writeChar(' ');
+        s.display.screen.newLine();
     }
-    waitOrKey(s, kEchoPause);
-    restoreRegion(s, kBoxHeight, kBoxWidth);
-    if (answer.kind != ToolsMenuAnswer::Kind::Select) return;
-    int toolChoice = answer.toolChoice;
-    if (toolChoice > 1) {
-        runGoTo(s, toolChoice);
-    } else {
-        searchBook(s, toolChoice);
-    }
+    waitOrKey(s.display, kEchoPause);
+    restoreRegion(s.display, kBoxHeight, kBoxWidth);
+    if (answer.kind != ToolsMenuAnswer::Kind::Select) return false;
+    toolChoice = answer.toolChoice;
+    return true;
 }
 
 }  // namespace rtaf

@@ -1,7 +1,7 @@
 // The TOOLS MENU: a pop-up box over the reading text offering the two
 // searches and the five go-tos. The reader answers with one key; the menu
-// echoes it, closes, gives back the text it covered and only then runs the
-// chosen operation. It remembers nothing between calls.
+// echoes it, closes and gives back the text it covered; the caller then runs
+// the chosen operation. It remembers nothing between calls.
 #pragma once
 
 #include <string>
@@ -21,7 +21,8 @@ struct ToolsMenuAnswer {
 };
 ToolsMenuAnswer toolsMenuAnswer(const std::string& key);
 
-// Shows the menu, waits for the reader's key and runs the chosen search or go-to.
-void showToolsMenu(Session& s);
+// Shows the menu and waits for the reader's key. Returns true with the
+// choice in toolChoice when the reader chose a search or a go-to.
+bool showToolsMenu(Session& s, int& toolChoice);
 
 }  // namespace rtaf

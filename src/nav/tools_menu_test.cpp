@@ -2,14 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include "book/book_file.h"
+#include "book/data_files.h"
 #include "book_builder.h"
 #include "platform/key_codes.h"
 #include "reader_fixture.h"
-#include "screen/colours.h"
-#include "screen/output.h"
+#include "reading/block_loading.h"
+#include "reading/page_view.h"
 #include "session/session.h"
-#include "text/book_file.h"
-#include "text/page_view.h"
+#include "ui/colours.h"
+#include "ui/output.h"
 
 namespace rtaf {
 namespace {
@@ -45,6 +47,11 @@ TEST(ToolsMenuAnswer, TellsTheKeysApart) {
 
 class ToolsMenuTest : public testing::ReaderTest {
 protected:
+    // Shows the menu; whatever it answers is dropped.
+    static void showMenu(Session& s) {
+        int choice = 0;
+        showToolsMenu(s, choice);
+    }
     ToolsMenuTest() {
         testing::BookLayout layout;
         layout.pages = 4;
@@ -52,10 +59,10 @@ protected:
     }
     // A reading view like the one F2 is pressed in.
     void startReading(Session& s) {
-        openBookFile(s);
-        setNormalColours(s);
-        restoreWindow(s);
-        s.linesToDraw = 26;
+        openBookFile(s.book, s.dataFile(kBookFileName));
+        setNormalColours(s.display);
+        restoreWindow(s.display);
+        s.view.linesToDraw = 26;
         loadBlock(s);
         showForward(s);
     }
@@ -71,11 +78,11 @@ TEST_F(ToolsMenuTest, TheMenuStandsInItsBoxWithTheSelectionCursor) {
         VirtualMachine machine;
         Session s(machine, folder.path());
         initialiseSession(s);
-        s.monoFlag = mono;
+        s.display.monoFlag = mono;
         startReading(s);
         machine.pause(1);
         machine.setIdleAllowance(0);
-        EXPECT_THROW(showToolsMenu(s), ScriptExhausted);
+        EXPECT_THROW(showMenu(s), ScriptExhausted);
         auto at = [&](int r, int c, std::size_t n) { return machine.row(r).substr(static_cast<std::size_t>(c - 1), n); };
         EXPECT_EQ(at(7, 33, 14), "\x11 TOOLS MENU \x10");
         EXPECT_EQ(at(9, 30, 20), "    * SEARCH *      ");
@@ -94,8 +101,8 @@ TEST_F(ToolsMenuTest, TheMenuStandsInItsBoxWithTheSelectionCursor) {
         // Menu text in the field colours, the cursor blinking black on white.
         EXPECT_EQ(machine.attrAt(10, 30), mono ? 0x70 : 0x71);
         EXPECT_EQ(machine.attrAt(19, 47), 0xF0);
-        EXPECT_EQ(s.screen.cursorRow(), 19);
-        EXPECT_EQ(s.screen.cursorCol(), 47);
+        EXPECT_EQ(s.display.screen.cursorRow(), 19);
+        EXPECT_EQ(s.display.screen.cursorCol(), 47);
     }
 }
 
@@ -105,13 +112,13 @@ TEST_F(ToolsMenuTest, OtherKeysAreRefusedAndTheMenuKeepsWaiting) {
         VirtualMachine machine;
         Session s(machine, folder.path());
         initialiseSession(s);
-        s.quietFlag = true;
+        s.display.quietFlag = true;
         startReading(s);
         machine.pause(1);
         machine.pressStroke(key);
         machine.pause(1);  // in the middle of the message
         machine.setIdleAllowance(0);
-        EXPECT_THROW(showToolsMenu(s), ScriptExhausted);
+        EXPECT_THROW(showMenu(s), ScriptExhausted);
         EXPECT_EQ(machine.row(24).substr(4, 14), " 1 to 6, or R ");
         EXPECT_EQ(machine.row(10).substr(29, 20), "1. EXACT match      ");
     }
@@ -122,14 +129,14 @@ TEST_F(ToolsMenuTest, ClosingGivesBackTheCoveredTextAndChangesNothingElse) {
     const auto before = screenRows();
     const KeyStroke closing[] = {{chr::kEsc, scan::kEsc, 0}, {0, scan::kF2, 0}, {'<', 51, 0}};
     for (const KeyStroke& key : closing) {
-        session.reloadBlock = false;
+        session.view.reloadBlock = false;
         vm.pause(1);
         vm.pressStroke(key);
-        showToolsMenu(session);
+        showMenu(session);
         EXPECT_EQ(screenRows(), before);
-        EXPECT_FALSE(session.reloadBlock);
-        EXPECT_FALSE(session.redrawPage);
-        EXPECT_EQ(session.jumpOffset, 0);
+        EXPECT_FALSE(session.view.reloadBlock);
+        EXPECT_FALSE(session.display.redrawPage);
+        EXPECT_EQ(session.view.jumpOffset, 0);
     }
 }
 
@@ -146,7 +153,7 @@ TEST_F(ToolsMenuTest, TheChoiceIsEchoedForHalfASecond) {
         machine.pause(1);
         machine.pressKey(c.key);
         machine.setIdleAllowance(0.3);
-        EXPECT_THROW(showToolsMenu(s), ScriptExhausted);
+        EXPECT_THROW(showMenu(s), ScriptExhausted);
         EXPECT_EQ(machine.row(19)[46], c.echo);
         EXPECT_EQ(machine.attrAt(19, 47), 0x31);  // blue on cyan
     }
@@ -155,43 +162,33 @@ TEST_F(ToolsMenuTest, TheChoiceIsEchoedForHalfASecond) {
     vm.pause(1);
     vm.pressKey(chr::kEsc);
     vm.pressKey('x');
-    showToolsMenu(session);
-    EXPECT_TRUE(session.redrawPage);
+    showMenu(session);
+    EXPECT_TRUE(session.display.redrawPage);
     EXPECT_TRUE(vm.scriptEmpty());
 }
 
-TEST_F(ToolsMenuTest, EachSelectionRunsItsOperationAfterTheMenuHasGone) {
+TEST_F(ToolsMenuTest, ASelectionClosesTheMenuAndHandsBackTheChoice) {
     struct Case {
         std::uint8_t key;
-        const char* header;
-    } cases[] = {
-        {'1', "EXACT MATCH SEARCH"}, {'2', "ANY MATCH SEARCH"},    {'3', "GO TO CHAPTER NUMBER"},
-        {'4', "GO TO PAGE NUMBER"},  {'5', "GO TO CHAPTER NAME"},  {'6', "GOTO WORD OR PHRASE"},
-    };
+        int toolChoice;
+    } cases[] = {{'1', 1}, {'2', 0}, {'3', 3}, {'4', 4}, {'5', 5}, {'6', 6}, {'R', 2}};
     for (const Case& c : cases) {
         VirtualMachine machine;
         Session s(machine, folder.path());
         initialiseSession(s);
         startReading(s);
-        const std::string menuArea = machine.row(10);
+        const auto before = [&] {
+            std::vector<std::string> rows;
+            for (int r = 1; r <= 25; ++r) rows.push_back(machine.row(r));
+            return rows;
+        }();
         machine.pause(1);
         machine.pressKey(c.key);
-        machine.pause(1);
-        machine.setIdleAllowance(0);
-        // Stop while the operation waits for the reader's first answer.
-        EXPECT_THROW(showToolsMenu(s), ScriptExhausted) << c.header;
-        EXPECT_NE(machine.row(1).find(c.header), std::string::npos) << c.header;
-        // The menu's box is gone: only the operation's box (rows 11 to 14) is up.
-        EXPECT_EQ(machine.row(10), menuArea) << c.header;
+        int choice = -1;
+        EXPECT_TRUE(showToolsMenu(s, choice)) << c.key;
+        EXPECT_EQ(choice, c.toolChoice) << c.key;
+        for (int r = 1; r <= 25; ++r) EXPECT_EQ(machine.row(r), before[static_cast<std::size_t>(r - 1)]) << r;
     }
-    // R with nothing to repeat says so in its box and ends.
-    startReading(session);
-    vm.pause(1);
-    vm.pressKey('R');
-    vm.pause(1);
-    vm.setIdleAllowance(0.2);
-    EXPECT_THROW(showToolsMenu(session), ScriptExhausted);
-    EXPECT_EQ(text(13, 25, 27), "Nothing to search for...   ");
 }
 
 }  // namespace

@@ -3,16 +3,17 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "book/book_file.h"
+#include "book/data_files.h"
+#include "core/program_end.h"
 #include "platform/file.h"
-#include "session/program_end.h"
 #include "session/session.h"
-#include "text/book_file.h"
 
 namespace rtaf {
 
 void printWholeBook(Session& s) {
     const auto path = s.dataFile(kBookFileName);
-    File book = openBookCopy(s);
+    File book = openBookCopy(s.dataFile(kBookFileName));
     std::string error;
     auto printer = s.machine.openPrinter(error);
     if (!printer) throw ProgramEnd{1, "RTAF: cannot print: " + error};
@@ -28,7 +29,7 @@ void printWholeBook(Session& s) {
             // A line feed right after the CR belongs to the line end.
             const int next = std::fgetc(book.get());
             if (next != '\n' && next != EOF) std::ungetc(next, book.get());
-            flushKeys(s);  // Alt+X and the clock keep working while printing; other keys mean nothing now
+            flushKeys(s.traps);  // Alt+X and the clock keep working while printing; other keys mean nothing now
             continue;
         }
         line.push_back(static_cast<char>(c));

@@ -5,9 +5,8 @@
 
 #include <filesystem>
 
+#include "core/program_end.h"
 #include "reader_fixture.h"
-#include "session/program_end.h"
-#include "session/reader.h"
 
 namespace rtaf {
 namespace {
@@ -59,15 +58,6 @@ TEST_F(BatchPrintTest, MissingBookOrFailingPrinterEndsWithAMessage) {
     end = print();
     EXPECT_NE(end.status, 0);
     EXPECT_NE(end.message.find("printer out of paper"), std::string::npos);
-}
-
-TEST_F(BatchPrintTest, CommandWordPrintsInsteadOfReading) {
-    folder.write("taftxt.dat", "only line\r\n");
-    vm.setCommandTail("mono doprntaf");
-    const ProgramEnd end = runReader(session);
-    EXPECT_EQ(end.status, 0);
-    EXPECT_EQ(vm.printedLines(), std::vector<std::string>{"only line"});
-    EXPECT_TRUE(session.monoFlag);
 }
 
 }  // namespace

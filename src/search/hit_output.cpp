@@ -9,16 +9,16 @@
 #include <utility>
 #include <vector>
 
-#include "bookmarks/bookmark_file.h"
+#include "book/book_file.h"
+#include "book/data_files.h"
+#include "core/number_text.h"
 #include "platform/key_codes.h"
-#include "screen/alerts.h"
-#include "screen/colours.h"
-#include "screen/number_text.h"
-#include "screen/output.h"
-#include "screen/prompts.h"
+#include "platform/user_folders.h"
 #include "session/session.h"
-#include "session/user_folders.h"
-#include "text/book_file.h"
+#include "ui/alerts.h"
+#include "ui/colours.h"
+#include "ui/output.h"
+#include "ui/prompts.h"
 
 namespace rtaf {
 
@@ -37,11 +37,6 @@ constexpr SchemePair kOutputPromptColours{{0, 7}, {4, 7}};
 constexpr SchemePair kBlinkColours{{16, 7}, {20, 7}};
 constexpr SchemePair kPrinterAnswerColours{{0, 7}, {0, 3}};
 
-// The reader's own files in the data folder. Emptying one of them as a hit
-// file would destroy the book or everybody's bookmarks.
-constexpr const char* kDataFileNames[] = {kBookFileName, kBookmarkFileName, "taftitle.ovl",
-                                          "tafhelp.txt", "tafinfo.txt"};
-
 bool sameIgnoringCase(const std::string& a, const std::string& b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
@@ -50,6 +45,8 @@ bool sameIgnoringCase(const std::string& a, const std::string& b) {
 
 // Whether `path` is, or in the data folder would be taken for, one of the
 // reader's own files (their names are matched whatever their case).
+// Emptying one of them as a hit file would destroy the book or everybody's
+// bookmarks.
 bool isDataFile(const Session& s, const std::filesystem::path& path) {
     std::error_code ec;
     const bool inDataFolder = std::filesystem::equivalent(path.parent_path(), s.dataFolder, ec);
@@ -175,12 +172,12 @@ std::filesystem::path outputPath(const Session& s, const std::string& name) {
 }
 
 std::string askOutputChoice(Session& s) {
-    holdClockEvent(s);
+    holdClockEvent(s.traps);
     std::string result;
-    printAt(s, " Print to Screen, File or Printer? <S/f/p> S ", 13, 18);
-    showCursorAt(s, 13, 61);
+    printAt(s.display, " Print to Screen, File or Printer? <S/f/p> S ", 13, 18);
+    showCursorAt(s.display, 13, 61);
     for (;;) {
-        const std::string key = waitKey(s);
+        const std::string key = waitKey(s.traps);
         if (isKey(key, ' ') || isKey(key, static_cast<char>(chr::kEnter)) || isKey(key, 's') ||
             isKey(key, 'S')) {
             result = 'S';
@@ -198,34 +195,34 @@ std::string askOutputChoice(Session& s) {
             static_cast<std::uint8_t>(key.back()) == kCancelCode) {
             break;
         }
-        refuseKey(s, "S, F or P, please...");
+        refuseKey(s.display, "S, F or P, please...");
     }
     // A quiet alert may have left the normal colours: the answer goes in the box's.
-    setFieldColours(s);
-    s.screen.setCursor(13, 61);
-    s.screen.write(result);
-    s.screen.newLine();
-    hideCursor(s);
-    setNormalColours(s);
-    releaseClockEvent(s);
+    setFieldColours(s.display);
+    s.display.screen.setCursor(13, 61);
+    s.display.screen.write(result);
+    s.display.screen.newLine();
+    hideCursor(s.display);
+    setNormalColours(s.display);
+    releaseClockEvent(s.traps);
     return result;
 }
 
 void openOutput(Session& s, HitOutput& out) {
-    const int row = s.screen.cursorRow();
-    const int col = s.screen.cursorCol();
-    setColours(s, kOutputPromptColours);
+    const int row = s.display.screen.cursorRow();
+    const int col = s.display.screen.cursorCol();
+    setColours(s.display, kOutputPromptColours);
     if (out.choice == "P") {
-        printAt(s, std::string(kHitLineWidth, ' '), 13, 18);
-        printAt(s, "Is Printer ready    Y/n ", 13, 18);
-        setColours(s, kBlinkColours);
-        printAt(s, "?", 13, 34);
-        setColours(s, kPrinterAnswerColours);
-        showCursorAt(s, 13, 42);
-        if (askYesNo(s)) {
-            s.screen.setCursor(row, col);
-            hideCursor(s);
-            setNormalColours(s);
+        printAt(s.display, std::string(kHitLineWidth, ' '), 13, 18);
+        printAt(s.display, "Is Printer ready    Y/n ", 13, 18);
+        setColours(s.display, kBlinkColours);
+        printAt(s.display, "?", 13, 34);
+        setColours(s.display, kPrinterAnswerColours);
+        showCursorAt(s.display, 13, 42);
+        if (askYesNo(s.display)) {
+            s.display.screen.setCursor(row, col);
+            hideCursor(s.display);
+            setNormalColours(s.display);
             std::string error;
             out.printer = s.machine.openPrinter(error);
             if (!out.printer) failOpen(s, out, "The printer can't be used:", error);
@@ -234,20 +231,20 @@ void openOutput(Session& s, HitOutput& out) {
         // Not ready: the hits can go into a file instead.
         out.choice = 'F';
     }
-    printAt(s, std::string(kHitLineWidth, kShade), 13, 18);
-    printAt(s, "Filename to save into = ", 13, 18);
-    showCursorAt(s, 13, 42);
+    printAt(s.display, std::string(kHitLineWidth, kShade), 13, 18);
+    printAt(s.display, "Filename to save into = ", 13, 18);
+    showCursorAt(s.display, 13, 42);
     std::string name;
-    inputField(s, name, kFileNameLength);
+    inputField(s.display, name, kFileNameLength);
     if (name.empty()) {
         out.choice.clear();
         return;
     }
-    setFieldColours(s);
-    printAt(s, std::string(kHitLineWidth, ' '), 13, 18);
-    s.screen.setCursor(row, col);
-    hideCursor(s);
-    setNormalColours(s);
+    setFieldColours(s.display);
+    printAt(s.display, std::string(kHitLineWidth, ' '), 13, 18);
+    s.display.screen.setCursor(row, col);
+    hideCursor(s.display);
+    setNormalColours(s.display);
 
     const std::filesystem::path path = outputPath(s, name);
     if (isDataFile(s, path)) {
@@ -290,26 +287,26 @@ bool writeHit(Session& s, HitOutput& out, const std::string& line, bool& stopped
         return true;
     }
 
-    flushKeys(s);
-    setFieldColours(s);
-    printAt(s, " Space Bar for next...", 14, 25);
+    flushKeys(s.traps);
+    setFieldColours(s.display);
+    printAt(s.display, " Space Bar for next...", 14, 25);
     for (;;) {
-        const std::string key = waitKey(s);
+        const std::string key = waitKey(s.traps);
         if (isKey(key, static_cast<char>(chr::kEsc))) {
-            s.redrawPage = true;
+            s.display.redrawPage = true;
             stopped = true;
             break;
         }
         if (isKey(key, ' ')) break;
-        refuseKey(s, "Sorry, wrong key... ");
+        refuseKey(s.display, "Sorry, wrong key... ");
     }
-    setFieldColours(s);
-    printAt(s, std::string(25, kDoubleLine), 14, 25);
+    setFieldColours(s.display);
+    printAt(s.display, std::string(25, kDoubleLine), 14, 25);
     // Written full width, so no tail of a longer line before it stays behind.
     std::string shown = line;
     shown.resize(kHitLineWidth, ' ');
-    printAt(s, shown, 13, 18);
-    setNormalColours(s);
+    printAt(s.display, shown, 13, 18);
+    setNormalColours(s.display);
     return true;
 }
 
@@ -340,18 +337,18 @@ bool closeOutput(HitOutput& out) {
 }
 
 void showOutputFailure(Session& s, const HitOutput& out) {
-    holdClockEvent(s);
-    hideCursor(s);
-    setFieldColours(s);
-    printAt(s, std::string(kHitLineWidth + 1, ' '), 12, 17);
-    printAt(s, std::string(kHitLineWidth + 1, ' '), 13, 17);
+    holdClockEvent(s.traps);
+    hideCursor(s.display);
+    setFieldColours(s.display);
+    printAt(s.display, std::string(kHitLineWidth + 1, ' '), 12, 17);
+    printAt(s.display, std::string(kHitLineWidth + 1, ' '), 13, 17);
     auto [first, second] = failureLines(out.failure, out.reason);
-    printAt(s, first, 12, 18);
-    printAt(s, second, 13, 18);
-    setNormalColours(s);
-    releaseClockEvent(s);
-    showAlert(s, boxLine(out.failure));
-    waitOrKey(s, kFailurePause);
+    printAt(s.display, first, 12, 18);
+    printAt(s.display, second, 13, 18);
+    setNormalColours(s.display);
+    releaseClockEvent(s.traps);
+    showAlert(s.display, boxLine(out.failure));
+    waitOrKey(s.display, kFailurePause);
 }
 
 }  // namespace rtaf

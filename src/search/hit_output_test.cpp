@@ -4,8 +4,8 @@
 
 #include "platform/key_codes.h"
 #include "reader_fixture.h"
-#include "screen/output.h"
 #include "session/session.h"
+#include "ui/output.h"
 
 namespace rtaf {
 namespace {
@@ -48,12 +48,12 @@ TEST_F(HitOutputTest, TheOutputQuestionTakesOneKey) {
         EXPECT_EQ(row.substr(17, 43), " Print to Screen, File or Printer? <S/f/p> ");
         // The answer stands over the default S; a cancel leaves it blank.
         EXPECT_EQ(row.substr(60, 1), c.result.empty() ? "S" : c.result);
-        EXPECT_FALSE(s.screen.cursorVisible());
+        EXPECT_FALSE(s.display.screen.cursorVisible());
     }
 }
 
 TEST_F(HitOutputTest, AWrongKeyAtTheOutputQuestionIsAnswered) {
-    session.quietFlag = true;
+    session.display.quietFlag = true;
     vm.pressKey('x');
     vm.pause(1);
     vm.setIdleAllowance(0);
@@ -87,7 +87,7 @@ TEST_F(HitOutputTest, TypedFileNamesAreTakenFromTheWorkFolderOrHome) {
 }
 
 TEST_F(HitOutputTest, TheScreenPauseWaitsForSpaceOrEsc) {
-    session.quietFlag = true;
+    session.display.quietFlag = true;
     HitOutput out;
     out.choice = 'S';
     bool stopped = false;
@@ -104,10 +104,10 @@ TEST_F(HitOutputTest, TheScreenPauseWaitsForSpaceOrEsc) {
 
     vm.pause(1);
     vm.pressKey(chr::kEsc);
-    session.redrawPage = false;
+    session.display.redrawPage = false;
     EXPECT_TRUE(writeHit(session, out, "SHORT, 4: 1", stopped));
     EXPECT_TRUE(stopped);
-    EXPECT_TRUE(session.redrawPage);
+    EXPECT_TRUE(session.display.redrawPage);
     // The line is written even so, and nothing of the longer one stays behind it.
     EXPECT_EQ(text(13, 18, 45), "SHORT, 4: 1" + std::string(34, ' '));
 

@@ -6,19 +6,21 @@
 #include <string_view>
 #include <vector>
 
+#include "book/book.h"
+#include "book/book_file.h"
+#include "book/capitals.h"
+#include "book/page_marks.h"
+#include "core/number_text.h"
 #include "platform/key_codes.h"
-#include "screen/alerts.h"
-#include "screen/colours.h"
-#include "screen/number_text.h"
-#include "screen/output.h"
-#include "screen/prompts.h"
-#include "screen/regions.h"
+#include "reading/block_loading.h"
+#include "reading/line_render.h"
 #include "search/hit_output.h"
 #include "session/session.h"
-#include "text/book_file.h"
-#include "text/capitals.h"
-#include "text/page_marks.h"
-#include "text/line_render.h"
+#include "ui/alerts.h"
+#include "ui/colours.h"
+#include "ui/output.h"
+#include "ui/prompts.h"
+#include "ui/regions.h"
 
 namespace rtaf {
 
@@ -141,7 +143,7 @@ private:
     // `from + length` needs to be recognised and numbered.
     std::string_view read(std::int64_t from, std::int64_t length) {
         const auto extra = static_cast<std::int64_t>(patternLength_ + kPageNumberBytes);
-        readBookBytes(s_.bookFile.get(), from, length + extra, buffer_);
+        readBookBytes(s_.book.file.get(), from, length + extra, buffer_);
         return buffer_;
     }
 
@@ -207,8 +209,8 @@ class Scan {
 public:
     Scan(Session& s, const std::string& pattern, bool foldText)
         : s_(s), pattern_(pattern), length_(static_cast<std::int64_t>(pattern.size())),
-          foldText_(foldText), fileLength_(bookFileSize(s)),
-          textStart_(std::max<std::int64_t>(s.textStart, 1)),
+          foldText_(foldText), fileLength_(bookFileSize(s.book)),
+          textStart_(std::max<std::int64_t>(kTextStart, 1)),
           cursor_(s, pattern.size(), textStart_, fileLength_) {}
 
     ScanResult run(const std::function<bool(const SearchHit&)>& onHit) {
@@ -218,7 +220,7 @@ public:
         for (;;) {
             read(blockStart);
             ++result.blocksRead;
-            const std::string& bytes = s_.textBlock;
+            const std::string& bytes = s_.book.textBlock;
             const auto size = static_cast<std::int64_t>(bytes.size());
             const bool atEnd = size < kBlockLength || blockStart + size > fileLength_;
             Block block(bytes, pattern_.size());
@@ -252,7 +254,7 @@ public:
                 // match across their border is found in the second.
                 blockStart = blockStart + size - length_;
             }
-            const std::string key = readKey(s_);
+            const std::string key = readKey(s_.traps);
             if (key.size() == 1 && static_cast<std::uint8_t>(key[0]) == chr::kEsc) {
                 result.stopped = true;
                 return result;
@@ -262,8 +264,8 @@ public:
 
 private:
     void read(std::int64_t from) {
-        readIntoTextBlock(s_, from, kBlockLength);
-        if (foldText_) foldToCapitals(s_.textBlock);
+        readIntoTextBlock(s_.book, from, kBlockLength);
+        if (foldText_) foldToCapitals(s_.book.textBlock);
     }
 
     // Fills in the page and line of the hit at index h, or returns the
@@ -328,11 +330,11 @@ private:
 };
 
 void showProgress(Session& s, const char* first, const char* rest) {
-    setColours(s, kBlinkColours);
-    printAt(s, first, 14, 30);
-    setColours(s, kSteadyColours);
-    printAt(s, rest, 14, 32);
-    setFieldColours(s);
+    setColours(s.display, kBlinkColours);
+    printAt(s.display, first, 14, 30);
+    setColours(s.display, kSteadyColours);
+    printAt(s.display, rest, 14, 32);
+    setFieldColours(s.display);
 }
 
 // The quiet form of the not-found notice: the pattern and " not found..."
@@ -342,11 +344,11 @@ void showQuietNotFound(Session& s, const std::string& pattern) {
     std::string notice = pattern.substr(0, kNoticeWidth - tail.size()) + tail;
     const std::size_t shaded = std::min(pattern.size() + 15, kNoticeWidth);
     // The prompt is longer than a short notice: none of it may show around the notice.
-    printAt(s, std::string(kNoticeWidth, ' '), 12, kNoticeColumn);
-    printAt(s, notice, 12, kNoticeColumn);
-    waitOrKey(s, 3.0);
-    setFieldColours(s);
-    printAt(s, std::string(shaded, kShade), 12, kNoticeColumn);
+    printAt(s.display, std::string(kNoticeWidth, ' '), 12, kNoticeColumn);
+    printAt(s.display, notice, 12, kNoticeColumn);
+    waitOrKey(s.display, 3.0);
+    setFieldColours(s.display);
+    printAt(s.display, std::string(shaded, kShade), 12, kNoticeColumn);
 }
 
 }  // namespace
@@ -355,8 +357,8 @@ ScanResult scanBook(Session& s, const std::string& pattern, bool foldText,
                     const std::function<bool(const SearchHit&)>& onHit) {
     Scan scan(s, pattern, foldText);
     const ScanResult result = scan.run(onHit);
-    s.textBlock.clear();
-    s.textBlock.shrink_to_fit();
+    s.book.textBlock.clear();
+    s.book.textBlock.shrink_to_fit();
     return result;
 }
 
@@ -365,19 +367,19 @@ void searchBook(Session& s, int& searchMode) {
     // also folds the book's text.
     const bool anyMatch = searchMode < 1;
     const bool foldText = searchMode == 0;
-    saveRegion(s, kRegionHeight, kRegionWidth);
+    saveRegion(s.display, kRegionHeight, kRegionWidth);
     lendTextBlock(s);
-    s.redrawPage = false;
-    if (s.windowBottom == 24) showStatus(s, "     F2 returns to text...");
-    showChapter(s, anyMatch ? "ANY MATCH SEARCH" : "EXACT MATCH SEARCH", "   ");
-    showPageLine(s, "", "");
+    s.display.redrawPage = false;
+    if (s.display.windowBottom == 24) showStatus(s.display, "     F2 returns to text...");
+    showChapter(s.display, anyMatch ? "ANY MATCH SEARCH" : "EXACT MATCH SEARCH", "   ");
+    showPageLine(s.display, "", "");
 
     HitOutput out;
     bool failureShown = false;
     for (;;) {
         out = HitOutput{};
-        drawBox(s, kBoxHeight, kBoxWidth);
-        setFieldColours(s);
+        drawBox(s.display, kBoxHeight, kBoxWidth);
+        setFieldColours(s.display);
         out.choice = askOutputChoice(s);
         if (out.choice.empty()) break;
         if (out.choice != "S") {
@@ -388,14 +390,14 @@ void searchBook(Session& s, int& searchMode) {
             }
         }
 
-        holdClockEvent(s);
-        setFieldColours(s);
-        hideCursor(s);
-        printAt(s, std::string(46, kShade), 13, 17);
-        printAt(s, " Pattern to search for: ", 12, 18);
-        showCursorAt(s, 13, 20);
+        holdClockEvent(s.traps);
+        setFieldColours(s.display);
+        hideCursor(s.display);
+        printAt(s.display, std::string(46, kShade), 13, 17);
+        printAt(s.display, " Pattern to search for: ", 12, 18);
+        showCursorAt(s.display, 13, 20);
         std::string pattern;
-        inputField(s, pattern, kPatternLength);
+        inputField(s.display, pattern, kPatternLength);
         if (pattern.empty()) break;
         if (anyMatch) foldToCapitals(pattern);
         startOutput(s, out);
@@ -404,9 +406,9 @@ void searchBook(Session& s, int& searchMode) {
             break;
         }
 
-        holdClockEvent(s);
+        holdClockEvent(s.traps);
         showProgress(s, " W", "orking... ");
-        releaseClockEvent(s);
+        releaseClockEvent(s.traps);
         // Only Esc (between blocks or at a hit on the screen) or an output
         // that fails stops the scan; a key that merely cut a pause short does not.
         const ScanResult scan = scanBook(s, pattern, foldText, [&](const SearchHit& hit) {
@@ -414,20 +416,20 @@ void searchBook(Session& s, int& searchMode) {
             const bool written = writeHit(s, out, hitLine(pattern, hit.pageDigits, hit.lineInPage), stopped);
             return written && !stopped;
         });
-        holdClockEvent(s);
+        holdClockEvent(s.traps);
         if (out.failed()) {
             showOutputFailure(s, out);
             failureShown = true;
             break;
         }
 
-        setFieldColours(s);
-        flushKeys(s);
-        showAlert(s, "Search completed... ");
+        setFieldColours(s.display);
+        flushKeys(s.traps);
+        showAlert(s.display, "Search completed... ");
         showProgress(s, " A", "ny key..        ");
-        releaseClockEvent(s);
-        waitKey(s);
-        holdClockEvent(s);
+        releaseClockEvent(s.traps);
+        waitKey(s.traps);
+        holdClockEvent(s.traps);
         if (scan.foundAny) break;
 
         if (!closeOutput(out)) {
@@ -435,31 +437,31 @@ void searchBook(Session& s, int& searchMode) {
             failureShown = true;
             break;
         }
-        setFieldColours(s);
-        if (s.quietFlag) {
+        setFieldColours(s.display);
+        if (s.display.quietFlag) {
             showQuietNotFound(s, pattern);
         } else {
-            printAt(s, " Pattern not found ", 14, 30);
-            waitOrKey(s, 1.5);
-            setFieldColours(s);
-            printAt(s, std::string(20, kDoubleLine), 14, 30);
+            printAt(s.display, " Pattern not found ", 14, 30);
+            waitOrKey(s.display, 1.5);
+            setFieldColours(s.display);
+            printAt(s.display, std::string(20, kDoubleLine), 14, 30);
         }
-        setFieldColours(s);
-        printAt(s, " Try another? <n/Y> ", 14, 30);
+        setFieldColours(s.display);
+        printAt(s.display, " Try another? <n/Y> ", 14, 30);
         // The answer is echoed over the question's last blank, not the frame.
-        showCursorAt(s, 14, 49);
-        if (!askYesNo(s)) break;
-        setFieldColours(s);
-        printAt(s, std::string(20, kDoubleLine), 14, 30);
-        releaseClockEvent(s);
+        showCursorAt(s.display, 14, 49);
+        if (!askYesNo(s.display)) break;
+        setFieldColours(s.display);
+        printAt(s.display, std::string(20, kDoubleLine), 14, 30);
+        releaseClockEvent(s.traps);
     }
 
     if (!closeOutput(out) && !failureShown) showOutputFailure(s, out);
-    restoreRegion(s, kRegionHeight, kRegionWidth);
+    restoreRegion(s.display, kRegionHeight, kRegionWidth);
     // The header held the search's fields; the reading view may not redraw a line to put them back.
-    showPageLine(s, numberText(s.pageNumber), numberText(s.pageLine));
+    showPageLine(s.display, numberText(s.view.pageNumber), numberText(s.view.pageLine));
     lendTextBlock(s);
-    releaseClockEvent(s);
+    releaseClockEvent(s.traps);
 }
 
 }  // namespace rtaf

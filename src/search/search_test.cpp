@@ -5,14 +5,17 @@
 
 #include <cctype>
 
+#include "book/book.h"
+#include "book/book_file.h"
+#include "book/data_files.h"
 #include "book_builder.h"
 #include "platform/key_codes.h"
 #include "reader_fixture.h"
-#include "screen/colours.h"
-#include "screen/output.h"
+#include "reading/block_loading.h"
+#include "reading/page_view.h"
 #include "session/session.h"
-#include "text/book_file.h"
-#include "text/page_view.h"
+#include "ui/colours.h"
+#include "ui/output.h"
 
 namespace rtaf {
 namespace {
@@ -177,7 +180,7 @@ TEST_F(SearchTest, EveryOccurrenceIsReportedOnceWithItsPageAndLine) {
         Session s(machine, folder.path());
         initialiseSession(s);
         folder.write("taftxt.dat", b.bytes);
-        openBookFile(s);
+        openBookFile(s.book, s.dataFile(kBookFileName));
         for (const Case& c : cases) {
             if (static_cast<int>(c.pattern.size()) > padding) continue;
             std::vector<SearchHit> hits;
@@ -193,8 +196,8 @@ TEST_F(SearchTest, EveryOccurrenceIsReportedOnceWithItsPageAndLine) {
             EXPECT_EQ(result.pagesFollowed, 0) << what;
             const auto blocks = static_cast<int>(b.bytes.size() / (15000 - c.pattern.size())) + 1;
             EXPECT_LE(result.blocksRead, 2 * blocks) << what;
-            expectSameHits(hits, expectedHits(b, c.pattern, c.fold, s.textStart), what);
-            EXPECT_TRUE(s.textBlock.empty());
+            expectSameHits(hits, expectedHits(b, c.pattern, c.fold, kTextStart), what);
+            EXPECT_TRUE(s.book.textBlock.empty());
         }
     }
 }
@@ -234,19 +237,19 @@ TEST_F(SearchTest, AMatchAcrossTwoBlocksIsFoundInTheSecond) {
         if (folded.find(candidate) == folded.rfind(candidate)) pattern = candidate;
     }
     ASSERT_FALSE(pattern.empty());
-    expectSameHits(scan(pattern, true), expectedHits(book, pattern, true, session.textStart), pattern);
+    expectSameHits(scan(pattern, true), expectedHits(book, pattern, true, kTextStart), pattern);
 }
 
 TEST_F(SearchTest, AClosingMarkWhoseNumberTheBlockCutsIsReadWhole) {
     // With a 20-byte pattern the first block ends at 19835 - 20 + 14999. Move
-    // the text so that a page mark's byte is the block's last: the block then
-    // holds the mark but not its number.
+    // the pages further into the file, behind a line of their own, so that a
+    // page mark's byte is the block's last: the block then holds the mark but
+    // not its number.
     const std::int64_t blockEnd = kSearchStart - 20 + 14999;
     const Book plain = buildBook(layout(12));
-    const auto firstMarkAfter = static_cast<std::int64_t>(plain.bytes.find(kMark, static_cast<std::size_t>(blockEnd)));
+    const auto markBefore = static_cast<std::int64_t>(plain.bytes.rfind(kMark, static_cast<std::size_t>(blockEnd - 4)));
     BookLayout moved = layout(12);
-    moved.textStart = 19080 - static_cast<int>(firstMarkAfter + 1 - blockEnd);
-    session.textStart = moved.textStart;
+    moved.lead = std::string(static_cast<std::size_t>(blockEnd - 1 - markBefore - 2), 'x');
     const Book b = buildBook(moved);
     const auto at = static_cast<std::size_t>(blockEnd - 1);
     ASSERT_EQ(b.bytes[at], kMark);
@@ -298,14 +301,14 @@ TEST_F(SearchTest, DamagedBooksEndTheScanWithEveryHitReportedOnce) {
         Session s(machine, folder.path());
         initialiseSession(s);
         folder.write("taftxt.dat", b.bytes);
-        openBookFile(s);
+        openBookFile(s.book, s.dataFile(kBookFileName));
         for (const std::string pattern : {" P", "XXXXXXXXXXXX"}) {
             std::vector<SearchHit> hits;
             scanBook(s, pattern, true, [&](const SearchHit& hit) {
                 hits.push_back(hit);
                 return true;
             });
-            expectSameHits(hits, expectedFromMarks(b.bytes, pattern, true, s.textStart),
+            expectSameHits(hits, expectedFromMarks(b.bytes, pattern, true, kTextStart),
                            std::string(c.name) + ", " + pattern);
         }
     }
@@ -328,7 +331,7 @@ TEST_F(SearchTest, AHitOnAPageLongerThanABlockGetsThePageAfterTheLastMark) {
 
 TEST_F(SearchTest, EscBetweenBlocksStopsTheScanAndOtherKeysAreSwallowed) {
     openBook(buildBook(layout(20)));
-    const std::size_t all = expectedHits(book, " P", true, session.textStart).size();
+    const std::size_t all = expectedHits(book, " P", true, kTextStart).size();
     vm.pressKey('a');
     EXPECT_EQ(scan(" P", true).size(), all);
     EXPECT_TRUE(vm.scriptEmpty());
@@ -341,7 +344,7 @@ TEST_F(SearchTest, EscBetweenBlocksStopsTheScanAndOtherKeysAreSwallowed) {
     });
     EXPECT_TRUE(result.stopped);
     EXPECT_LT(seen, all);
-    EXPECT_TRUE(session.textBlock.empty());
+    EXPECT_TRUE(session.book.textBlock.empty());
 }
 
 TEST_F(SearchTest, FileOutputHoldsOneEightyCharacterRecordPerHit) {
@@ -416,9 +419,9 @@ TEST_F(SearchTest, TheNotFoundNoticeStaysInsideTheBox) {
         VirtualMachine machine;
         Session s(machine, folder.path());
         initialiseSession(s);
-        openBookFile(s);
-        restoreWindow(s);
-        s.quietFlag = c.quiet != 0;
+        openBookFile(s.book, s.dataFile(kBookFileName));
+        restoreWindow(s.display);
+        s.display.quietFlag = c.quiet != 0;
         machine.pause(1);
         machine.pressKey('s');
         machine.typeText(c.typed);
@@ -448,7 +451,7 @@ TEST_F(SearchTest, ScreenOutputShowsEachHitAfterSpaceAndStopsOnEsc) {
     plant(b, "L00200 ", "Grace");
     plant(b, "L00290 ", "Grace");
     startReading(b);
-    session.quietFlag = true;
+    session.display.quietFlag = true;
     vm.pause(1);
     vm.pressKey(chr::kEnter);  // the screen
     typeLine("Grace");
@@ -464,7 +467,7 @@ TEST_F(SearchTest, ScreenOutputShowsEachHitAfterSpaceAndStopsOnEsc) {
     EXPECT_THROW(searchBook(session, mode), ScriptExhausted);
     // The second hit's line replaced the first; the search ended without a third.
     EXPECT_EQ(text(13, 18, 45), "Grace, 4:20" + std::string(34, ' '));
-    EXPECT_TRUE(session.redrawPage);
+    EXPECT_TRUE(session.display.redrawPage);
     EXPECT_NE(row(14).find(" A"), std::string::npos);
 }
 
@@ -500,7 +503,7 @@ TEST_F(SearchTest, PrinterOutputAndTheFileInstead) {
 
 TEST_F(SearchTest, AKeyThatCutsAPauseShortIsKeptForWhatFollows) {
     startReading(buildBook(layout(30)));
-    const std::size_t all = expectedHits(book, "p1", false, session.textStart).size();
+    const std::size_t all = expectedHits(book, "p1", false, kTextStart).size();
     ASSERT_GT(all, 10u);
     vm.pause(1);
     vm.pressKey('p');
@@ -513,7 +516,7 @@ TEST_F(SearchTest, AKeyThatCutsAPauseShortIsKeptForWhatFollows) {
     vm.pressKey(' ');
     search(1);
     EXPECT_EQ(vm.printedLines().size(), all);
-    EXPECT_TRUE(session.redrawPage);
+    EXPECT_TRUE(session.display.redrawPage);
 }
 
 TEST_F(SearchTest, OutputThatCannotBeUsedIsToldInTheBox) {
@@ -577,8 +580,8 @@ TEST_F(SearchTest, OutputThatCannotBeUsedIsToldInTheBox) {
         VirtualMachine machine;
         Session s(machine, folder.path());
         initialiseSession(s);
-        openBookFile(s);
-        restoreWindow(s);
+        openBookFile(s.book, s.dataFile(kBookFileName));
+        restoreWindow(s.display);
         machine.pause(1);
         c.keys(machine);
         machine.setIdleAllowance(1);
@@ -590,13 +593,13 @@ TEST_F(SearchTest, OutputThatCannotBeUsedIsToldInTheBox) {
         VirtualMachine again;
         Session t(again, folder.path());
         initialiseSession(t);
-        openBookFile(t);
-        restoreWindow(t);
+        openBookFile(t.book, t.dataFile(kBookFileName));
+        restoreWindow(t.display);
         again.pause(1);
         c.keys(again);
         int mode2 = 1;
         EXPECT_NO_THROW(searchBook(t, mode2)) << c.name;
-        EXPECT_TRUE(t.reloadBlock) << c.name;
+        EXPECT_TRUE(t.view.reloadBlock) << c.name;
     }
     EXPECT_EQ(folder.read("taftxt.dat"), book.bytes);
 }
@@ -619,8 +622,8 @@ TEST_F(SearchTest, ALongPrinterFailureFitsInsideTheBox) {
         VirtualMachine machine;
         Session s(machine, folder.path());
         initialiseSession(s);
-        openBookFile(s);
-        restoreWindow(s);
+        openBookFile(s.book, s.dataFile(kBookFileName));
+        restoreWindow(s.display);
         machine.setPrinterFailure(c.reason);
         machine.pause(1);
         machine.pressKey('p');
@@ -654,10 +657,10 @@ TEST_F(SearchTest, CancelledAtEveryQuestionTheSearchLeavesWithoutScanning) {
     const std::string before = row(10);
     for (const Case& c : cases) {
         for (const KeyStroke& k : c.keys) vm.pressStroke(k);
-        session.reloadBlock = false;
+        session.view.reloadBlock = false;
         search(1);
         EXPECT_TRUE(vm.scriptEmpty()) << c.name;
-        EXPECT_TRUE(session.reloadBlock) << c.name;
+        EXPECT_TRUE(session.view.reloadBlock) << c.name;
         EXPECT_EQ(row(10), before) << c.name;
     }
 }
@@ -691,12 +694,12 @@ TEST_F(SearchTest, TheSearchLeavesTheReadingPlaceAsItWas) {
     Book b = buildBook(layout(6));
     plant(b, "L00200 ", "Grace");
     startReading(b);
-    session.windowBottom = 24;
-    const auto position = session.positionOffset;
-    const auto chapter = session.chapterNumber;
-    const auto page = session.pageNumber;
-    const auto line = session.pageLine;
-    const auto blockFrom = session.blockOffset;
+    session.display.windowBottom = 24;
+    const auto position = session.view.positionOffset;
+    const auto chapter = session.view.chapterNumber;
+    const auto page = session.view.pageNumber;
+    const auto line = session.view.pageLine;
+    const auto blockFrom = session.book.blockOffset;
     const std::string pageFields = text(1, 60, 10);
     vm.pause(1);
     vm.pressKey('f');
@@ -705,27 +708,27 @@ TEST_F(SearchTest, TheSearchLeavesTheReadingPlaceAsItWas) {
     vm.pause(1);
     vm.pressKey(' ');
     search(1);
-    EXPECT_EQ(session.jumpOffset, 0);
-    EXPECT_EQ(session.positionOffset, position);
-    EXPECT_EQ(session.chapterNumber, chapter);
-    EXPECT_EQ(session.pageNumber, page);
-    EXPECT_EQ(session.pageLine, line);
-    EXPECT_TRUE(session.textBlock.empty());
-    EXPECT_TRUE(session.reloadBlock);
-    EXPECT_FALSE(session.redrawPage);
+    EXPECT_EQ(session.view.jumpOffset, 0);
+    EXPECT_EQ(session.view.positionOffset, position);
+    EXPECT_EQ(session.view.chapterNumber, chapter);
+    EXPECT_EQ(session.view.pageNumber, page);
+    EXPECT_EQ(session.view.pageLine, line);
+    EXPECT_TRUE(session.book.textBlock.empty());
+    EXPECT_TRUE(session.view.reloadBlock);
+    EXPECT_FALSE(session.display.redrawPage);
     // The header still shows the search's title, but the reading place's page and line.
     EXPECT_NE(row(1).find("EXACT MATCH SEARCH"), std::string::npos);
     EXPECT_EQ(text(1, 60, 10), pageFields);
     EXPECT_EQ(rstrip(text(25, 1, 40)), "         F2 returns to text...");
     loadBlock(session);
-    EXPECT_EQ(session.blockOffset, blockFrom);
+    EXPECT_EQ(session.book.blockOffset, blockFrom);
 }
 
 TEST_F(SearchTest, WithTheLegendHiddenNoStatusTextIsShown) {
     startReading(buildBook(layout(3)));
-    session.windowBottom = 25;
-    restoreWindow(session);
-    printAt(session, "reading text on the last row", 25, 1);
+    session.display.windowBottom = 25;
+    restoreWindow(session.display);
+    printAt(session.display, "reading text on the last row", 25, 1);
     vm.pause(1);
     vm.pressExtended(scan::kF2);
     search(0);

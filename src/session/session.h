@@ -1,40 +1,42 @@
-// One run of the reader: the session record, the tables and arrays, the event
-// traps and the command keys, the files held for the whole run, and the
-// machine it runs on. main() makes one; every operation takes it by reference.
-// There is no other state: a test can make as many sessions as it likes.
+// One run of the reader, made by main() and composed of named parts: the
+// event traps, the display, the book, the reading view, the reader's record,
+// the last phrase found and the main loop's state, with the machine it runs
+// on and the folders it works in. Lower layers take only the part they need
+// (a Display&, a Book&, the EventTraps&); the reading view, the dialogs and
+// the application take the Session. There is no other state: a test can make
+// as many sessions as it likes.
 #pragma once
 
-#include <array>
-#include <cstdint>
 #include <filesystem>
 #include <optional>
-#include <random>
 #include <string>
-#include <vector>
 
-#include "platform/file.h"
+#include "book/book.h"
+#include "events/event_traps.h"
 #include "platform/machine.h"
-#include "session/event_traps.h"
-#include "session/session_state.h"
+#include "session/last_found.h"
+#include "session/loop_state.h"
+#include "session/reader_record.h"
+#include "session/reading_view.h"
+#include "ui/display.h"
 
 namespace rtaf {
 
-// An entry of the main loop's command-key table: a key in the PC form and the
-// operation it runs, with the number fixed in the entry.
-struct CommandKey {
-    std::string key;
-    void (*action)(Session&, int) = nullptr;
-    int argument = 0;
-};
-
-class Session : public SessionState {
+class Session {
 public:
     Session(Machine& machine, std::filesystem::path dataFolder, std::filesystem::path workFolder = {});
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
     Machine& machine;
-    TextScreen& screen;
+    EventTraps traps;
+    Display display;
+    Book book;
+    ReadingView view;
+    ReaderRecord record;
+    LastFound lastFound;
+    LoopState loop;
+
     // Where the data files are looked for and, when it may be written, the
     // bookmark file is kept.
     std::filesystem::path dataFolder;
@@ -46,29 +48,20 @@ public:
     // not set. Tests set it, as permissions do not bind a test run as root.
     std::optional<bool> dataFolderWritable;
 
-    std::array<ChapterRow, kChapterRows> chapterTable{};
-    std::array<std::int32_t, kLineIndexBound + 1> lineIndex{};
-    std::vector<std::string> viewerLines;
-    std::vector<std::string> savedRows;
-    std::array<std::string, 5> commandWords{};  // 1..4 used
-
-    EventTraps traps;
-    std::vector<CommandKey> commandKeys;
-    std::mt19937 random;
-
-    File bookFile;  // open from the opening sequence to the end of the run
-    File bookmarkFile;  // left open by the bookmark save until the end
-
-    // A fresh value uniform in [0, 1).
-    double randomFraction();
     // Path of a data file in the data folder, matched whatever its case.
     std::filesystem::path dataFile(const std::string& name) const;
     // Closes every file the session holds.
     void closeAllFiles();
 };
 
-// Fills the session record with its start values, the chapter table from the
-// compiled-in store, the arrays, and seeds the random numbers from the time of day.
+// Gives every part its start values: the chapter table from the compiled-in
+// store, the random numbers seeded from the time of day, no keys, slots or
+// timer. The book file stays open.
 void initialiseSession(Session& s);
+
+// Where the bookmark file is: beside the book when the data folder may be
+// written, else in the reader's state folder (platform/user_folders.h), whose
+// folders the first save makes. Empty when there is no state folder either.
+std::filesystem::path bookmarkFilePath(const Session& s);
 
 }  // namespace rtaf

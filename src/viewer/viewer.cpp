@@ -2,13 +2,14 @@
 
 #include <cerrno>
 
+#include "book/data_files.h"
 #include "platform/file.h"
 #include "platform/key_codes.h"
-#include "screen/alerts.h"
-#include "screen/colours.h"
-#include "screen/output.h"
-#include "screen/regions.h"
 #include "session/session.h"
+#include "ui/alerts.h"
+#include "ui/colours.h"
+#include "ui/output.h"
+#include "ui/regions.h"
 
 namespace rtaf {
 
@@ -41,19 +42,19 @@ std::string readViewerFile(Session& s, const std::string& name, std::vector<std:
     return {};
 }
 
-void showWindow(Session& s, int top, int last) {
-    holdClockEvent(s);
-    setFieldColours(s);
+void showWindow(Session& s, const std::vector<std::string>& lines, int top, int last) {
+    holdClockEvent(s.traps);
+    setFieldColours(s.display);
     for (int i = 0; i < kViewerWindowLines; ++i) {
         std::string line;
-        if (top + i <= last) line = s.viewerLines[static_cast<std::size_t>(top + i)];
+        if (top + i <= last) line = lines[static_cast<std::size_t>(top + i)];
         // Each row is written in full inside the frame: no tail of a longer
         // line stays behind, and no line runs over the border.
         line.resize(kTextWidth, ' ');
-        printAt(s, line, kFirstRow + i, kTextColumn);
+        printAt(s.display, line, kFirstRow + i, kTextColumn);
     }
-    setNormalColours(s);
-    releaseClockEvent(s);
+    setNormalColours(s.display);
+    releaseClockEvent(s.traps);
 }
 
 }  // namespace
@@ -69,18 +70,17 @@ int viewerUp(int top) { return top > 1 ? top - 1 : 0; }
 int viewerPageUp(int top) { return top > 10 ? top - 10 : 0; }
 
 void showViewer(Session& s, int functionKey) {
-    s.viewerLines.clear();
-    saveRegion(s, kBoxHeight, kBoxWidth);
+    saveRegion(s.display, kBoxHeight, kBoxWidth);
     const bool help = functionKey == 1;
     const std::string title = help ? "HELP" : "INFO";
-    const std::string fileName = help ? "tafhelp.txt" : "tafinfo.txt";
-    drawBox(s, kBoxHeight, kBoxWidth);
-    holdClockEvent(s);
-    setFieldColours(s);
-    printAt(s, std::string(1, '\x11') + title + '\x10', 6, 36);
-    printAt(s, std::string(1, '\x18') + " , " + '\x19' + " , PgUp, PgDn or Esc", 19, 28);
-    setNormalColours(s);
-    releaseClockEvent(s);
+    const std::string fileName = help ? kHelpFileName : kInfoFileName;
+    drawBox(s.display, kBoxHeight, kBoxWidth);
+    holdClockEvent(s.traps);
+    setFieldColours(s.display);
+    printAt(s.display, std::string(1, '\x11') + title + '\x10', 6, 36);
+    printAt(s.display, std::string(1, '\x18') + " , " + '\x19' + " , PgUp, PgDn or Esc", 19, 28);
+    setNormalColours(s.display);
+    releaseClockEvent(s.traps);
 
     std::vector<std::string> lines;
     if (const std::string problem = readViewerFile(s, fileName, lines); !problem.empty()) {
@@ -88,14 +88,13 @@ void showViewer(Session& s, int functionKey) {
     } else if (lines.empty()) {
         lines = {"", "  " + fileName + " is empty."};
     }
-    s.viewerLines = std::move(lines);
-    const int last = static_cast<int>(s.viewerLines.size()) - 1;
+    const int last = static_cast<int>(lines.size()) - 1;
     int top = 0;
-    showWindow(s, top, last);
+    showWindow(s, lines, top, last);
 
     const std::uint8_t ownKey = help ? scan::kF1 : scan::kF6;
     for (;;) {
-        const std::string key = waitKey(s);
+        const std::string key = waitKey(s.traps);
         const auto lastByte = static_cast<std::uint8_t>(key.back());
         if (key.size() == 1 && lastByte == chr::kEsc) break;
         if (key.size() == 1 && (lastByte == ' ' || lastByte == chr::kEnter)) {
@@ -111,14 +110,13 @@ void showViewer(Session& s, int functionKey) {
         } else if (lastByte == scan::kPgUp) {
             top = viewerPageUp(top);
         } else {
-            refuseKey(s, "Sorry, wrong key.");
+            refuseKey(s.display, "Sorry, wrong key.");
             continue;
         }
-        showWindow(s, top, last);
+        showWindow(s, lines, top, last);
     }
 
-    restoreRegion(s, kBoxHeight, kBoxWidth);
-    s.viewerLines.assign(2, std::string());
+    restoreRegion(s.display, kBoxHeight, kBoxWidth);
 }
 
 }  // namespace rtaf

@@ -4,8 +4,8 @@
 
 #include "platform/key_codes.h"
 #include "reader_fixture.h"
-#include "screen/colours.h"
-#include "screen/output.h"
+#include "ui/colours.h"
+#include "ui/output.h"
 
 namespace rtaf {
 namespace {
@@ -34,9 +34,9 @@ TEST(ViewerPaging, TopIndexRules) {
 class ViewerTest : public testing::ReaderTest {
 protected:
     ViewerTest() {
-        setNormalColours(session);
-        restoreWindow(session);
-        for (int r = 2; r <= 24; ++r) printAt(session, "page row " + std::to_string(r), r, 1);
+        setNormalColours(session.display);
+        restoreWindow(session.display);
+        for (int r = 2; r <= 24; ++r) printAt(session.display, "page row " + std::to_string(r), r, 1);
     }
     void writeLines(const std::string& name, int count, const std::string& prefix = "line ") {
         std::string text;
@@ -67,14 +67,13 @@ TEST_F(ViewerTest, PagesThroughTheHelpTextAndRestoresThePage) {
     VirtualMachine vm2;
     Session s2(vm2, folder.path());
     initialiseSession(s2);
-    setNormalColours(s2);
-    restoreWindow(s2);
-    printAt(s2, "page row 8", 8, 1);
+    setNormalColours(s2.display);
+    restoreWindow(s2.display);
+    printAt(s2.display, "page row 8", 8, 1);
     vm2.pressKey(chr::kEsc);
     showViewer(s2, 1);
     EXPECT_EQ(rstrip(vm2.row(8)), "page row 8");
     EXPECT_EQ(vm2.attrAt(8, 30), 0x30);
-    EXPECT_EQ(s2.viewerLines.size(), 2u);
 }
 
 TEST_F(ViewerTest, ClosingKeysDependOnTheText) {

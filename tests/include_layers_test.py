@@ -1,0 +1,145 @@
+#!/usr/bin/env python3
+"""Fails when a source file includes a header of a layer it may not use.
+
+The layers of src/, bottom first, and the layers each one is built on (the
+folder of a file is its layer; src/main.cpp sits on top). A file may include
+headers of its own folder and of the layers below its own, never of a layer
+beside or above it. Unit tests (src/**/*_test.cpp) may also use the virtual
+machine and the shared test support in tests/, but only support whose own
+includes keep to the same rule, so a ui test builds no book and a book test
+no screen. Folders missing from the table fail too, as does any cycle among
+the folders, so a new folder has to be given its place.
+
+Usage: include_layers_test.py [project folder]
+"""
+import os
+import re
+import sys
+
+BUILT_ON = {
+    "core": [],
+    "platform": ["core"],
+    "platform/terminal": ["platform"],
+    "platform/virtual": ["platform"],
+    "events": ["platform"],
+    "ui": ["events"],
+    "book": ["platform"],
+    "session": ["ui", "book"],
+    "reading": ["session"],
+    "nav": ["reading"],
+    "search": ["reading"],
+    "viewer": ["reading"],
+    "bookmarks": ["reading"],
+    "app": ["nav", "search", "viewer", "bookmarks"],
+    "": ["app", "platform/terminal"],  # src/main.cpp
+}
+# Layers a test may use besides those below its own.
+TEST_EXTRAS = ["platform/virtual"]
+
+INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.M)
+
+
+def below(layer, seen=None):
+    """Every layer under `layer`."""
+    seen = set() if seen is None else seen
+    for lower in BUILT_ON[layer]:
+        if lower not in seen:
+            seen.add(lower)
+            below(lower, seen)
+    return seen
+
+
+def includes(path):
+    with open(path, encoding="utf-8", errors="replace") as f:
+        return INCLUDE.findall(f.read())
+
+
+def main():
+    top = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), ".."))
+    src = os.path.join(top, "src")
+    tests = os.path.join(top, "tests")
+    faults = []
+
+    def layer_of(header):
+        folder = os.path.dirname(header)
+        return folder if os.path.exists(os.path.join(src, header)) else None
+
+    # The layers the shared test support reaches, through its own includes
+    # and those of the support it includes in turn.
+    support_reach = {}
+
+    def reach_of_support(name, stack=()):
+        if name in support_reach:
+            return support_reach[name]
+        reached = set()
+        stem = os.path.splitext(name)[0]
+        for path in (os.path.join(tests, name), os.path.join(tests, stem + ".cpp")):
+            if not os.path.exists(path):
+                continue
+            for inc in includes(path):
+                layer = layer_of(inc)
+                if layer is not None:
+                    reached.add(layer)
+                elif os.path.exists(os.path.join(tests, inc)) and inc not in stack and inc != name:
+                    reached |= reach_of_support(inc, stack + (name,))
+        support_reach[name] = reached
+        return reached
+
+    folder_edges = {}
+    for root, _, files in os.walk(src):
+        for name in sorted(files):
+            if not name.endswith((".h", ".cpp")):
+                continue
+            path = os.path.join(root, name)
+            rel = os.path.relpath(path, src)
+            own = os.path.dirname(rel)
+            if own not in BUILT_ON:
+                faults.append(f"src/{rel}: the folder '{own}' has no place among the layers")
+                continue
+            is_test = name.endswith("_test.cpp")
+            allowed = below(own) | {own}
+            if is_test:
+                allowed |= set(TEST_EXTRAS)
+            for inc in includes(path):
+                layer = layer_of(inc)
+                if layer is None:
+                    if is_test and os.path.exists(os.path.join(tests, inc)):
+                        for reached in sorted(reach_of_support(inc) - allowed):
+                            faults.append(f"src/{rel}: test support {inc} reaches '{reached}', "
+                                          f"not below '{own}'")
+                    elif not os.path.exists(os.path.join(root, inc)):
+                        faults.append(f"src/{rel}: includes {inc}, which is not in src/")
+                    continue
+                if layer not in allowed:
+                    faults.append(f"src/{rel}: includes {inc} of '{layer}', not below '{own}'")
+                if layer != own:
+                    folder_edges.setdefault(own, set()).add(layer)
+
+    # A cycle among the folders, whatever the table says.
+    state = {}
+
+    def visit(folder, path):
+        state[folder] = "open"
+        for nxt in sorted(folder_edges.get(folder, ())):
+            if state.get(nxt) == "open":
+                cycle = path[path.index(nxt):] + [nxt]
+                faults.append("folder cycle: " + " -> ".join(c or "src" for c in cycle))
+            elif nxt not in state:
+                visit(nxt, path + [nxt])
+        state[folder] = "done"
+
+    for folder in sorted(folder_edges):
+        if folder not in state:
+            visit(folder, [folder])
+
+    for fault in faults:
+        print(fault)
+    if faults:
+        print(f"{len(faults)} include(s) break the layers")
+        return 1
+    print("every include keeps to the layers")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
