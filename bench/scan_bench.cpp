@@ -52,7 +52,7 @@ struct Reader {
     Session session{machine, RTAF_BOOK_DIR};
     Reader() {
         rtaf::initialiseSession(session);
-        rtaf::openBookFile(session.book, session.dataFile(kBookFileName));
+        rtaf::openBookFile(session.book, session.dataFile(rtaf::kBookFileName));
     }
 };
 
@@ -120,7 +120,7 @@ BENCHMARK_CAPTURE(searchScan, anyMatch, true);
 void goToScan(benchmark::State& state) {
     Reader reader;
     for (auto _ : state) {
-        const auto match = rtaf::findInBook(reader.session, kPhraseInCapitals, reader.kTextStart);
+        const auto match = rtaf::findInBook(reader.session, kPhraseInCapitals, rtaf::kTextStart);
         if (!match) state.SkipWithError("the go-to did not find the phrase");
         benchmark::DoNotOptimize(match);
     }

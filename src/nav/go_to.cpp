@@ -6,6 +6,7 @@
 #include "book/book.h"
 #include "book/book_file.h"
 #include "book/capitals.h"
+#include "book/page_locator.h"
 #include "book/page_marks.h"
 #include "core/number_text.h"
 #include "platform/key_codes.h"
@@ -55,39 +56,6 @@ constexpr BoxLayout kWideBox{2, 50, 18};
 // The area saved and restored around every go-to box.
 constexpr int kRegionHeight = 3;
 constexpr int kRegionWidth = 50;
-
-// Start of the first page mark that starts at or after `from`.
-std::optional<std::size_t> markAtOrAfter(std::string_view bytes, std::size_t from,
-                                         std::size_t patternLength) {
-    for (std::size_t q = from + patternLength - 1; q < bytes.size(); ++q) {
-        const void* found = std::memchr(bytes.data() + q, kPageMark, bytes.size() - q);
-        if (!found) return std::nullopt;
-        q = static_cast<std::size_t>(static_cast<const char*>(found) - bytes.data());
-        if (pageMarkEndsAt(bytes, q, patternLength)) return q + 1 - patternLength;
-    }
-    return std::nullopt;
-}
-
-// Start of the last page mark that starts before `hit` and not before `lower`.
-// The scan runs backward from the match, so it reads only as far back as the
-// mark lies.
-std::optional<std::size_t> markBefore(std::string_view bytes, std::size_t hit,
-                                      std::size_t patternLength, std::size_t lower) {
-    if (hit == 0 || bytes.empty()) return std::nullopt;
-    const std::size_t firstEnd = lower + patternLength - 1;
-    std::size_t q = std::min(hit + patternLength - 2, bytes.size() - 1);
-    for (;; --q) {
-        if (q < firstEnd) return std::nullopt;
-        if (pageMarkEndsAt(bytes, q, patternLength)) return q + 1 - patternLength;
-        if (q == 0) return std::nullopt;
-    }
-}
-
-int lineEndsBetween(std::string_view bytes, std::size_t from, std::size_t to) {
-    if (from >= to) return 0;
-    return static_cast<int>(std::count(bytes.begin() + static_cast<std::ptrdiff_t>(from),
-                                       bytes.begin() + static_cast<std::ptrdiff_t>(to), '\r'));
-}
 
 std::optional<std::size_t> textIndex(std::int64_t bytesStart) {
     if (bytesStart > kTextStart) return std::nullopt;
@@ -145,7 +113,7 @@ std::optional<FileMark> markBeforeInFile(Session& s, std::int64_t match, std::si
         const std::int64_t from = std::max(lowest, end - kChunkLength + 1);
         // The number after the mark comes along with it.
         readIntoTextBlock(s.book, from, end - from + 1 + static_cast<std::int64_t>(kPageNumberBytes));
-        const auto mark = markBefore(s.book.textBlock, static_cast<std::size_t>(match - from), patternLength, 0);
+        const auto mark = PageLocator(s.book.textBlock, patternLength).markBefore(static_cast<std::size_t>(match - from));
         if (mark) return FileMark{from + static_cast<std::int64_t>(*mark), pageNumberAfter(s.book.textBlock, *mark, patternLength)};
         if (from == lowest) break;
         // Overlap, so that a mark across the border is seen whole in the next chunk back.
@@ -163,7 +131,7 @@ std::optional<int> pageAfterInFile(Session& s, std::int64_t match, std::size_t p
         readIntoTextBlock(s.book, from, kChunkLength);
         const auto size = static_cast<std::int64_t>(s.book.textBlock.size());
         const bool reachesEnd = from + size > fileLength;
-        const auto mark = markAtOrAfter(s.book.textBlock, 0, patternLength);
+        const auto mark = PageLocator(s.book.textBlock, patternLength).markAtOrAfter(0);
         if (mark && (reachesEnd || *mark + patternLength + kPageNumberBytes <= s.book.textBlock.size())) {
             return pageNumberAfter(s.book.textBlock, *mark, patternLength);
         }
@@ -334,30 +302,6 @@ Outcome repeatPhrase(Session& s, const BoxLayout& box) {
 }
 
 }  // namespace
-
-PageLocation locatePage(std::string_view bytes, std::size_t hit, std::size_t patternLength,
-                        std::optional<std::size_t> textBegins, bool reachesEnd) {
-    PageLocation location;
-    if (patternLength == 0 || hit > bytes.size()) return location;
-    const std::size_t lower = textBegins.value_or(0);
-    const auto next = markAtOrAfter(bytes, std::max(hit, lower), patternLength);
-    const auto previous = markBefore(bytes, hit, patternLength, lower);
-    // A closing mark whose number runs past the end of what is held would give
-    // a cut number; the previous mark tells the page as well.
-    const bool nextWhole =
-        next && (reachesEnd || *next + patternLength + kPageNumberBytes <= bytes.size());
-    if (nextWhole) {
-        location.page = pageNumberAfter(bytes, *next, patternLength);
-    } else if (previous) {
-        location.page = pageNumberAfter(bytes, *previous, patternLength) + 1;
-    }
-    if (previous) {
-        location.line = lineEndsBetween(bytes, *previous + 1, hit);
-    } else if (textBegins && *textBegins <= hit) {
-        location.line = lineEndsBetween(bytes, *textBegins, hit);
-    }
-    return location;
-}
 
 std::optional<std::int64_t> findInBook(Session& s, const std::string& pattern, std::int32_t scanStart) {
     const auto length = static_cast<std::int64_t>(pattern.size());

@@ -35,27 +35,6 @@ inline constexpr int kPhrase = 6;
 // the main loop reloads it.
 void runGoTo(Session& s, int& toolChoice);
 
-// Where a match stands in the printed book, as far as the page marks around it
-// tell. A value the marks in reach do not settle is left empty.
-struct PageLocation {
-    std::optional<int> page;
-    std::optional<int> line;
-    bool operator==(const PageLocation&) const = default;
-};
-
-// Page and line of the match that starts at index `hit` of `bytes`. A page
-// mark counts only behind at least patternLength - 1 blanks. The page is the
-// number after the next page mark (the one that closes the match's page), or
-// one more than the number after the previous mark when the closing one is
-// not in reach; the line is the number of line ends between the previous mark
-// and the match. `textBegins` is the index at which the book's text starts
-// when the bytes reach back that far: marks before it are not the text's, and
-// with no mark between it and the match the match is on the first page, whose
-// lines count from there. `reachesEnd` says the bytes run to the end of the
-// book file, so nothing can follow a mark that stands at their end.
-PageLocation locatePage(std::string_view bytes, std::size_t hit, std::size_t patternLength,
-                        std::optional<std::size_t> textBegins, bool reachesEnd);
-
 // Scans the book file from the 1-based position scanStart for the first
 // occurrence of `pattern` (given in capitals; the book's letters a to z are
 // compared as capitals), in chunks that overlap so that no occurrence is

@@ -9,6 +9,7 @@
 #include "book/book.h"
 #include "book/book_file.h"
 #include "book/capitals.h"
+#include "book/page_locator.h"
 #include "book/page_marks.h"
 #include "core/number_text.h"
 #include "platform/key_codes.h"
@@ -44,68 +45,6 @@ constexpr SchemePair kSteadyColours{{0, 7}, {4, 7}};
 // The box's inside runs from column 16 to 63; notices stand from column 17.
 constexpr int kNoticeColumn = 17;
 constexpr std::size_t kNoticeWidth = 47;
-
-// One block of the book file with its page marks and line ends, indexed once
-// so that locating any number of hits in it costs no further pass over it.
-class Block {
-public:
-    Block(std::string_view bytes, std::size_t patternLength) : bytes_(bytes), patternLength_(patternLength) {}
-
-    // First mark starting at or after `from`, last one starting before `to`
-    // (and not before `lower`).
-    std::optional<std::size_t> markAtOrAfter(std::size_t from) {
-        index();
-        auto it = std::lower_bound(marks_.begin(), marks_.end(), from);
-        if (it == marks_.end()) return std::nullopt;
-        return *it;
-    }
-    std::optional<std::size_t> markBefore(std::size_t to, std::size_t lower) {
-        index();
-        auto it = std::lower_bound(marks_.begin(), marks_.end(), to);
-        if (it == marks_.begin() || *(it - 1) < lower) return std::nullopt;
-        return *(it - 1);
-    }
-    // Line ends at indexes from..to-1.
-    int lineEndsBetween(std::size_t from, std::size_t to) {
-        index();
-        if (from >= to) return 0;
-        return static_cast<int>(std::lower_bound(lineEnds_.begin(), lineEnds_.end(), to) -
-                                std::lower_bound(lineEnds_.begin(), lineEnds_.end(), from));
-    }
-    // Whether the four bytes after the mark at `mark` are held.
-    bool numberHeld(std::size_t mark) const {
-        return mark + patternLength_ + kPageNumberBytes <= bytes_.size();
-    }
-    std::string markDigits(std::size_t mark) const { return pageDigitsAfter(bytes_, mark, patternLength_); }
-    int markNumber(std::size_t mark) const { return pageNumberAfter(bytes_, mark, patternLength_); }
-
-private:
-    // A page mark counts only behind at least patternLength - 1 blanks.
-    void index() {
-        if (indexed_) return;
-        indexed_ = true;
-        const char* data = bytes_.data();
-        const std::size_t size = bytes_.size();
-        for (std::size_t q = 0; q < size; ++q) {
-            const void* found = std::memchr(data + q, kPageMark, size - q);
-            if (!found) break;
-            q = static_cast<std::size_t>(static_cast<const char*>(found) - data);
-            if (pageMarkEndsAt(bytes_, q, patternLength_)) marks_.push_back(q + 1 - patternLength_);
-        }
-        for (std::size_t q = 0; q < size; ++q) {
-            const void* found = std::memchr(data + q, '\r', size - q);
-            if (!found) break;
-            q = static_cast<std::size_t>(static_cast<const char*>(found) - data);
-            lineEnds_.push_back(q);
-        }
-    }
-
-    std::string_view bytes_;
-    std::size_t patternLength_;
-    bool indexed_ = false;
-    std::vector<std::size_t> marks_;
-    std::vector<std::size_t> lineEnds_;
-};
 
 // Whether a mark of `patternLength` bytes starts at index `start`.
 bool markStartsAt(std::string_view bytes, std::size_t start, std::size_t patternLength) {
@@ -223,7 +162,7 @@ public:
             const std::string& bytes = s_.book.textBlock;
             const auto size = static_cast<std::int64_t>(bytes.size());
             const bool atEnd = size < kBlockLength || blockStart + size > fileLength_;
-            Block block(bytes, pattern_.size());
+            PageLocator block(bytes, pattern_.size());
             std::int64_t reread = 0;
             for (std::size_t from = 0;;) {
                 const std::size_t h = bytes.find(pattern_, from);
@@ -270,7 +209,7 @@ private:
 
     // Fills in the page and line of the hit at index h, or returns the
     // position to re-read the block from when the block does not hold its page.
-    std::int64_t place(Block& block, std::int64_t blockStart, bool atEnd, std::size_t h, SearchHit& hit,
+    std::int64_t place(PageLocator& block, std::int64_t blockStart, bool atEnd, std::size_t h, SearchHit& hit,
                        ScanResult& result) {
         const std::int64_t position = hit.position;
         // The index at which the text starts, when the block reaches back to it:
