@@ -11,6 +11,7 @@ no screen. Folders missing from the table fail too, as does any cycle among
 the folders, so a new folder has to be given its place.
 
 Usage: include_layers_test.py [project folder]
+       include_layers_test.py --self-test   (the check catches what it should)
 """
 import os
 import re
@@ -54,8 +55,7 @@ def includes(path):
         return INCLUDE.findall(f.read())
 
 
-def main():
-    top = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), ".."))
+def check(top):
     src = os.path.join(top, "src")
     tests = os.path.join(top, "tests")
     faults = []
@@ -132,6 +132,53 @@ def main():
         if folder not in state:
             visit(folder, [folder])
 
+    return faults
+
+
+def self_test():
+    """A small tree with one fault of each kind, and one that keeps the rules."""
+    import tempfile
+
+    files = {
+        "src/ui/output.h": '#include "events/event_traps.h"\n',  # down: fine
+        "src/ui/alerts.cpp": '#include "book/book.h"\n',  # sideways
+        "src/book/book.h": '#include "session/session.h"\n',  # up, and a cycle
+        "src/session/session.h": '#include "book/book.h"\n',
+        "src/events/event_traps.h": "",
+        "src/ui/output_test.cpp": '#include "reader_fixture.h"\n',  # support from above
+        "tests/reader_fixture.h": '#include "session/session.h"\n',
+        "src/extra/thing.h": "",  # a folder without a place
+    }
+    expected = [
+        "src/ui/alerts.cpp: includes book/book.h",
+        "src/book/book.h: includes session/session.h",
+        "src/ui/output_test.cpp: test support reader_fixture.h reaches 'session'",
+        "src/extra/thing.h: the folder 'extra' has no place",
+        "folder cycle:",
+    ]
+    with tempfile.TemporaryDirectory() as top:
+        for name, text in files.items():
+            os.makedirs(os.path.dirname(os.path.join(top, name)), exist_ok=True)
+            with open(os.path.join(top, name), "w", encoding="utf-8") as f:
+                f.write(text)
+        faults = check(top)
+    missed = [e for e in expected if not any(f.startswith(e) for f in faults)]
+    wrong = [f for f in faults if "output.h" in f]
+    for m in missed:
+        print("not caught:", m)
+    for w in wrong:
+        print("wrongly reported:", w)
+    if missed or wrong:
+        return 1
+    print("the check catches each kind of fault")
+    return 0
+
+
+def main():
+    if sys.argv[1:] == ["--self-test"]:
+        return self_test()
+    top = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), ".."))
+    faults = check(top)
     for fault in faults:
         print(fault)
     if faults:
