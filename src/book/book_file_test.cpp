@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "book/book.h"
 #include "book_fixture.h"
 #include "core/program_end.h"
 

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <csignal>
 
-#include "platform/terminal/host.h"
+#include "platform/host.h"
 #include "platform/terminal/terminal_machine.h"
 #include "platform/terminal/terminal_printer.h"
 

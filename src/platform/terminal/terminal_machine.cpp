@@ -25,9 +25,9 @@
 #include <vector>
 
 #include "platform/cp437.h"
+#include "platform/host.h"
 #include "platform/key_decoder.h"
 #include "platform/short_terminal.h"
-#include "platform/terminal/host.h"
 #include "platform/terminal/terminal_alternate_screen.h"
 #include "platform/terminal/terminal_controls.h"
 #include "platform/terminal/terminal_printer.h"

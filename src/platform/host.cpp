@@ -1,4 +1,4 @@
-#include "platform/terminal/host.h"
+#include "platform/host.h"
 
 #include "core/whole_number.h"
 #include "platform/machine.h"
