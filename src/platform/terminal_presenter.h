@@ -15,113 +15,34 @@
 // moved rows explain nearly all of the change.
 //
 // The control strings come from the caller (terminfo, in the terminal
-// machine), parameterised ones as functions; a missing one is empty and the
-// presenter does without it. Pure logic, no I/O and no terminal library, so
-// it is tested on its own with a small emulated terminal.
+// machine). The choice of a scroll is the planner's (scroll_planning.h), the
+// shortest cursor move the cursor moves' (cursor_moves.h); what the terminal
+// shows is kept as in terminal_look.h. Pure logic, no I/O and no terminal
+// library, so it is tested on its own with a small emulated terminal.
 #pragma once
 
 #include <algorithm>
-#include <array>
-#include <bit>
 #include <cctype>
 #include <cstdint>
 #include <cstring>
-#include <functional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
+
+#include "platform/cursor_moves.h"
+#include "platform/scroll_planning.h"
+#include "platform/terminal_look.h"
 
 namespace rtaf {
 
-// How one cell is drawn, packed: colours in the terminal's numbering (0-15,
-// or the terminal's default) and renditions.
-namespace cellstyle {
-inline constexpr std::uint32_t kDefaultColour = 31;
-inline constexpr std::uint32_t kBold = 1u << 10;
-inline constexpr std::uint32_t kBlink = 1u << 11;
-inline constexpr std::uint32_t kReverse = 1u << 12;
-inline constexpr std::uint32_t kLineGraphics = 1u << 13;  // the alternate character set
-inline constexpr std::uint32_t kRenditions = kBold | kBlink | kReverse;
-
-// `foreground` and `background` are terminal colour numbers, -1 for the default.
-constexpr std::uint32_t make(int foreground, int background, bool bold, bool blink, bool reverse) {
-    const auto colour = [](int c) { return c < 0 ? kDefaultColour : static_cast<std::uint32_t>(c & 15); };
-    return colour(foreground) | colour(background) << 5 | (bold ? kBold : 0) | (blink ? kBlink : 0) |
-           (reverse ? kReverse : 0);
-}
-constexpr int foreground(std::uint32_t style) {
-    const auto c = static_cast<int>(style & 31);
-    return c == static_cast<int>(kDefaultColour) ? -1 : c;
-}
-constexpr int background(std::uint32_t style) {
-    const auto c = static_cast<int>(style >> 5 & 31);
-    return c == static_cast<int>(kDefaultColour) ? -1 : c;
-}
-constexpr std::uint32_t withBackground(std::uint32_t style, int background) {
-    return (style & ~(31u << 5)) | (make(-1, background, false, false, false) & (31u << 5));
-}
-}  // namespace cellstyle
-
-// What one terminal cell shows: a glyph (of Unicode's first 65,536, where
-// every glyph of the text screen lies) and its style, in four bytes, so that
-// whole screens compare and move quickly.
-struct Look {
-    std::uint16_t ch = U' ';
-    std::uint16_t style = cellstyle::make(-1, -1, false, false, false);
-    bool operator==(const Look& other) const {
-        return std::bit_cast<std::uint32_t>(*this) == std::bit_cast<std::uint32_t>(other);
-    }
-
-    // Blanks that look alike compare equal: a blank shows only its
-    // background (or, in reverse video, its colours and brightness).
-    static Look of(char32_t ch, std::uint32_t style) {
-        using namespace cellstyle;
-        if (ch == U' ' && (style & kLineGraphics) == 0) {
-            style &= (style & kReverse) ? ~kBlink : (31u << 5);
-            if ((style & kReverse) == 0) style |= kDefaultColour;
-        }
-        return Look{static_cast<std::uint16_t>(ch <= 0xFFFF ? ch : U'?'), static_cast<std::uint16_t>(style)};
-    }
-    bool blank() const { return ch == U' ' && (style & cellstyle::kLineGraphics) == 0; }
-};
-static_assert(sizeof(Look) == 4, "rows of looks are compared as bytes");
-
 class TerminalPresenter {
   public:
-    struct Controls {
-        std::string clear;  // clear the screen, cursor home
-        std::string sgr0;   // all renditions and colours off
-        std::string bold, blink, reverse;
-        std::string enterLineGraphics, exitLineGraphics;
-        std::string eraseLine;  // to the end of the line
-        std::string hideCursor, showCursor;
-        std::string carriageReturn, down, up, left, home;  // one step each
-        std::string scrollForward, scrollBack;             // one line at the region's edge
-        bool backColourErase = false;  // erasing fills with the current background
-        bool autoMargin = true;
-        bool eatNewlineGlitch = true;  // after the last column the cursor waits
-        bool newlineReturns = false;   // the line feed also returns the carriage
-        std::function<std::string(int row, int col)> moveTo;
-        std::function<std::string(int row)> row;
-        std::function<std::string(int col)> column;
-        std::function<std::string(int n)> right, leftBy, upBy, downBy;
-        std::function<std::string(int top, int bottom)> scrollRegion;
-        std::function<std::string(int n)> scrollForwardBy, scrollBackBy;
-        std::function<std::string(int colour)> foreground, background;
-        // Repeats the (ASCII) glyph just written `n` more times.
-        std::function<std::string(int n)> repeat;
-        bool utf8 = true;
-    };
+    using Controls = TerminalControls;
 
     explicit TerminalPresenter(Controls controls)
         : c_(std::move(controls)),
-          row_(c_.row),
-          column_(c_.column),
-          right_(c_.right),
-          leftBy_(c_.leftBy),
-          upBy_(c_.upBy),
-          downBy_(c_.downBy),
+          cursor_(c_),
+          planner_(c_),
           scrollForwardBy_(c_.scrollForwardBy),
           scrollBackBy_(c_.scrollBackBy),
           foreground_(c_.foreground),
@@ -194,7 +115,7 @@ class TerminalPresenter {
                 w.wantedHash[i] = w.rowSame[i] ? s_.rowHash[i] : hashRow(w.row(r), cols);
             }
             bool drawToo = true;
-            std::vector<Plan> plans = candidates(w, differing, drawToo);
+            std::vector<Plan> plans = planner_.candidates(s_, w, differing, drawToo);
             for (const Plan& p : plans) {
                 if (p.kind != Plan::Kind::Clear) tries.push_back(p);
             }
@@ -244,321 +165,16 @@ class TerminalPresenter {
     }
 
   private:
-    // A parameterised control string, filled in once for each number: the
-    // same moves and colours come back on every update.
-    class Filled {
-      public:
-        explicit Filled(std::function<std::string(int)> make) : make_(std::move(make)) {}
-        explicit operator bool() const { return static_cast<bool>(make_); }
-        // Valid until the next call.
-        const std::string& operator()(int n) const {
-            if (n < 0 || n >= kMost) {
-                scratch_ = make_(n);
-                return scratch_;
-            }
-            const auto i = static_cast<std::size_t>(n);
-            if (i >= kept_.size()) kept_.resize(i + 1);
-            if (!kept_[i].made) kept_[i] = Kept{make_(n), true};
-            return kept_[i].text;
-        }
+    using State = ShownTerminal;
+    using Work = ScreenChange;
+    using Plan = ScrollPlan;
+    using Move = CursorMoves::Move;
+    static constexpr Look kUnknown = kUnknownLook;
 
-      private:
-        static constexpr int kMost = 1024;
-        struct Kept {
-            std::string text;
-            bool made = false;
-        };
-        std::function<std::string(int)> make_;
-        mutable std::vector<Kept> kept_;
-        mutable std::string scratch_;
-    };
-
-    const std::string& moveTo(int row, int col) const {
-        const int key = row * 4096 + col;
-        auto it = moves_.find(key);
-        if (it == moves_.end()) it = moves_.emplace(key, c_.moveTo(row, col)).first;
-        return it->second;
-    }
-
-    // No real look has this style.
-    static constexpr Look kUnknown{0xFFFF, 0xFFFF};
-    static constexpr std::uint32_t kUnknownStyle = 0xFFFFFFFF;
-
-    struct State {
-        int rows = 0;
-        int cols = 0;
-        std::vector<Look> shown;
-        int row = -1;  // the cursor; -1 unknown
-        int col = -1;  // -1 unknown (also after writing the last column)
-        std::uint32_t style = kUnknownStyle;
-        int lineGraphics = -1;  // -1 unknown, 0 off, 1 on
-        int top = -1;           // the scroll region; -1 unknown
-        int bottom = -1;
-        int cursorShown = -1;
-        // Hashes of the shown rows, while known (rows that changed since have none).
-        std::vector<std::uint64_t> rowHash;
-        std::vector<char> hashKnown;
-    };
-
-    struct Work {
-        const std::vector<Look>& wanted;
-        int rows;
-        int cols;
-        std::vector<char> rowSame;  // wanted row r is shown row r
-        std::vector<std::uint64_t> wantedHash;
-        std::vector<std::uint64_t> shownHash;  // of the rows shown before the update
-        const Look* row(int r) const { return wanted.data() + static_cast<std::ptrdiff_t>(r) * cols; }
-    };
-
-    // Eight bytes (two looks) at a time, in four independent lanes that keep
-    // the multiplier busy. Rows found alike by their hashes are compared in
-    // full before anything relies on it.
-    static std::uint64_t hashRow(const Look* row, int cols) {
-        constexpr std::uint64_t kPrime = 0x100000001b3ull;
-        const auto* bytes = reinterpret_cast<const unsigned char*>(row);
-        const std::size_t size = sizeof(Look) * static_cast<std::size_t>(cols);
-        const auto word = [bytes](std::size_t at) {
-            std::uint64_t v;
-            std::memcpy(&v, bytes + at, sizeof v);
-            return v;
-        };
-        std::uint64_t a = 0xcbf29ce484222325ull, b = 0x84222325cbf29ce4ull, c = 0x9e3779b97f4a7c15ull, d = 1;
-        std::size_t i = 0;
-        for (; i + 32 <= size; i += 32) {
-            a = (a ^ word(i)) * kPrime;
-            b = (b ^ word(i + 8)) * kPrime;
-            c = (c ^ word(i + 16)) * kPrime;
-            d = (d ^ word(i + 24)) * kPrime;
-        }
-        for (; i < size; i += sizeof(Look)) {
-            std::uint32_t v;
-            std::memcpy(&v, bytes + i, sizeof v);
-            a = (a ^ v) * kPrime;
-        }
-        std::uint64_t h = a;
-        for (const std::uint64_t lane : {b, c, d}) h = (h ^ (h >> 29) ^ lane) * kPrime;
-        return h ^ (h >> 32);
-    }
-
-    // A way to get there: nothing first, a scroll of rows [top, bottom] by
-    // `lines` (up when positive) first, or a clear of the whole screen first.
-    struct Plan {
-        enum class Kind { Draw, Scroll, Clear } kind = Kind::Draw;
-        int top = 0;
-        int bottom = 0;
-        int lines = 0;
-        std::uint32_t fill = 0;  // the style the opened rows are filled with
-        bool verified = false;   // the moved rows are known to land on wanted ones
-    };
-
-    static const Look* shownRow(const State& s, int r) {
-        return s.shown.data() + static_cast<std::ptrdiff_t>(r) * s.cols;
-    }
-    static Look* shownRow(State& s, int r) { return s.shown.data() + static_cast<std::ptrdiff_t>(r) * s.cols; }
-
-    static bool sameRow(const State& s, const Work& w, int wantedRow, int shownRowIndex) {
-        return std::memcmp(w.row(wantedRow), shownRow(s, shownRowIndex), sizeof(Look) * static_cast<std::size_t>(w.cols)) == 0;
-    }
-
-    // --- choosing -------------------------------------------------------------
-
-    // Whether a style makes erased cells look predictable, and how they look.
-    bool erasesTo(std::uint32_t style, Look& look) const {
-        if (style == kUnknownStyle || (style & cellstyle::kReverse) != 0) return false;
-        const int bg = c_.backColourErase ? cellstyle::background(style) : -1;
-        look = Look::of(U' ', cellstyle::make(-1, bg, false, false, false));
-        return true;
-    }
-
-    // The style to fill opened rows with: the look of the wanted rows' last
-    // cells when that is a plain blank the terminal can erase to.
-    std::uint32_t fillFor(const Work& w, int top, int bottom) const {
-        for (int r = bottom; r >= top; --r) {
-            const Look& last = w.row(r)[w.cols - 1];
-            if (last.blank() && (last.style & cellstyle::kReverse) == 0 &&
-                (c_.backColourErase || cellstyle::background(last.style) == -1)) {
-                return last.style;
-            }
-        }
-        return cellstyle::make(-1, -1, false, false, false);
-    }
-
-    // The run of wanted rows that are shown rows `distance` further down (up
-    // when negative) and would otherwise be drawn most; taken as `best` when
-    // it gains more rows than `bestGain`.
-    static void tryDistance(const Work& w, int distance, int& bestGain, Plan& best) {
-        const int rows = w.rows;
-        const int dir = distance > 0 ? 1 : -1;
-        const int k = std::abs(distance);
-        int runStart = -1;
-        int gain = 0;
-        for (int r = 0; r <= rows; ++r) {
-            const int from = r + distance;
-            const bool match = r < rows && from >= 0 && from < rows &&
-                               w.wantedHash[static_cast<std::size_t>(r)] == w.shownHash[static_cast<std::size_t>(from)];
-            if (match) {
-                if (runStart < 0) {
-                    runStart = r;
-                    gain = 0;
-                }
-                if (!w.rowSame[static_cast<std::size_t>(r)]) ++gain;
-                continue;
-            }
-            if (runStart >= 0 && gain > bestGain) {
-                bestGain = gain;
-                best.kind = Plan::Kind::Scroll;
-                best.lines = distance;
-                best.top = dir > 0 ? runStart : runStart - k;
-                best.bottom = dir > 0 ? r - 1 + k : r - 1;
-            }
-            runStart = -1;
-        }
-    }
-
-    // `drawToo` tells whether drawing without a scroll first could still be
-    // the shortest way.
-    std::vector<Plan> candidates(const Work& w, int differing, bool& drawToo) const {
-        std::vector<Plan> plans;
-        const int rows = w.rows;
-        const bool canScroll = c_.scrollRegion && (!c_.scrollForward.empty() || scrollForwardBy_) &&
-                               (!c_.scrollBack.empty() || scrollBackBy_);
-        int bestGain = 0;
-        if (canScroll) {
-            Plan best;
-            // The usual change is a scroll by one row (a line step of the
-            // reader); when that explains nearly all of it, nothing is
-            // searched further.
-            for (const int distance : {1, -1}) tryDistance(w, distance, bestGain, best);
-            if (bestGain * 4 < differing * 3) {
-                // Rows that moved: the run of wanted rows found `k` rows lower
-                // (a scroll up) or higher (down) in what is shown that would
-                // otherwise be drawn most. Only distances at which some changed
-                // row is found shown elsewhere are tried (rows common on the
-                // screen, such as blank ones, suggest none); rows are matched by
-                // their hashes here and compared in full for the run chosen.
-                std::vector<std::pair<std::uint64_t, int>> shown;
-                shown.reserve(static_cast<std::size_t>(rows));
-                for (int r = 0; r < rows; ++r) shown.emplace_back(w.shownHash[static_cast<std::size_t>(r)], r);
-                std::sort(shown.begin(), shown.end());
-                std::vector<int> distances;
-                for (int r = 0; r < rows; ++r) {
-                    if (w.rowSame[static_cast<std::size_t>(r)]) continue;
-                    const auto range = std::equal_range(shown.begin(), shown.end(),
-                                                        std::pair{w.wantedHash[static_cast<std::size_t>(r)], 0},
-                                                        [](const auto& a, const auto& b) { return a.first < b.first; });
-                    if (range.second - range.first > 2) continue;
-                    for (auto it = range.first; it != range.second; ++it) {
-                        if (it->second != r) distances.push_back(it->second - r);
-                    }
-                }
-                std::sort(distances.begin(), distances.end());
-                distances.erase(std::unique(distances.begin(), distances.end()), distances.end());
-                for (const int distance : distances) tryDistance(w, distance, bestGain, best);
-            }
-            if (bestGain > 0) {
-                const int n = std::abs(best.lines);
-                const int first = best.lines > 0 ? best.top : best.top + n;
-                const int last = best.lines > 0 ? best.bottom - n : best.bottom;
-                for (int r = first; r <= last && bestGain > 0; ++r) {
-                    if (!sameRow(s_, w, r, r + best.lines)) bestGain = 0;
-                }
-            }
-            if (bestGain > 0) {
-                best.verified = true;
-                // When moved rows explain nearly all the change, drawing them
-                // again cannot be shorter than moving them.
-                drawToo = bestGain * 4 < differing * 3;
-                best.fill = best.lines > 0 ? fillFor(w, best.bottom - best.lines + 1, best.bottom)
-                                           : fillFor(w, best.top, best.top - best.lines - 1);
-                plans.push_back(best);
-            }
-        }
-        // When moved rows explain most of the change, nothing else will beat them.
-        if (bestGain * 2 >= differing) return plans;
-        if (canScroll) {
-            // Rows replaced: the longest run of rows that mostly change,
-            // scrolled out blank first.
-            int runStart = -1;
-            int longest = 0;
-            Plan blankOut;
-            for (int r = 0; r <= rows; ++r) {
-                if (r < rows && replaced(w, r)) {
-                    if (runStart < 0) runStart = r;
-                    continue;
-                }
-                if (runStart >= 0 && r - runStart > longest) {
-                    longest = r - runStart;
-                    blankOut.kind = Plan::Kind::Scroll;
-                    blankOut.top = runStart;
-                    blankOut.bottom = r - 1;
-                    blankOut.lines = r - runStart;
-                }
-                runStart = -1;
-            }
-            if (longest >= 3) {
-                blankOut.fill = fillFor(w, blankOut.top, blankOut.bottom);
-                plans.push_back(blankOut);
-                // Both ways write the same new text; drawing over the old
-                // rows saves the scroll (some 15 bytes) but must erase (3
-                // bytes each) what old rows had beyond the new ones.
-                int erases = 0;
-                for (int r = blankOut.top; r <= blankOut.bottom; ++r) {
-                    if (lastUsed(w.row(r), w.cols) < lastUsed(shownRow(s_, r), w.cols)) ++erases;
-                }
-                drawToo = erases <= 2;
-            }
-        }
-        // Clearing pays only when it destroys nothing that would have stayed.
-        bool clearing = !c_.clear.empty() && differing * 2 >= rows;
-        for (int r = 0; r < rows && clearing; ++r) {
-            clearing = w.rowSame[static_cast<std::size_t>(r)] ? blankRow(w.row(r), w.cols) : replaced(w, r);
-        }
-        if (clearing) {
-            Plan clear;
-            clear.kind = Plan::Kind::Clear;
-            clear.fill = dominantBlank(w);
-            plans.push_back(clear);
-        }
-        return plans;
-    }
-
-    // One past the last cell that is not a blank like the row's last.
-    static int lastUsed(const Look* row, int cols) {
-        int c = cols;
-        while (c > 0 && row[c - 1] == row[cols - 1]) --c;
-        return c;
-    }
-
-    static bool blankRow(const Look* row, int cols) {
-        return std::all_of(row, row + cols, [](const Look& look) { return look.blank(); });
-    }
-
-    // Most of the row's cells change (a blank row that stays blank counts too).
-    bool replaced(const Work& w, int r) const {
-        const Look* want = w.row(r);
-        const Look* shown = shownRow(s_, r);
-        int differ = 0;
-        int used = 0;
-        for (int c = 0; c < w.cols; ++c) {
-            if (!(want[c] == shown[c])) ++differ;
-            if (!want[c].blank() || !shown[c].blank()) used = c + 1;
-        }
-        return differ * 2 > used || (used == 0 && differ == 0);
-    }
-
-    // The most common blank the terminal can erase to (blanks differ only
-    // in their background).
-    std::uint32_t dominantBlank(const Work& w) const {
-        std::array<int, 32> counts{};
-        for (const Look& look : w.wanted) {
-            if (!look.blank() || (look.style & cellstyle::kReverse) != 0) continue;
-            ++counts[look.style >> 5 & 31];
-        }
-        if (!c_.backColourErase) return cellstyle::make(-1, -1, false, false, false);
-        const auto most = std::max_element(counts.begin(), counts.end()) - counts.begin();
-        const int bg = most == cellstyle::kDefaultColour ? -1 : static_cast<int>(most);
-        return cellstyle::make(-1, bg, false, false, false);
-    }
+    bool erasesTo(std::uint32_t style, Look& look) const { return rtaf::erasesTo(c_, style, look); }
+    Move moveString(const State& s, int row, int col) const { return cursor_.moveString(s, row, col); }
+    void moveCursor(State& s, std::string& out, int row, int col) const { cursor_.moveCursor(s, out, row, col); }
+    const std::string& moveTo(int row, int col) const { return cursor_.moveTo(row, col); }
 
     // --- one plan ----------------------------------------------------------------
 
@@ -634,7 +250,7 @@ class TerminalPresenter {
         setBlankStyle(s, out, p.fill);
         const bool up = p.lines > 0;
         const std::string& one = up ? c_.scrollForward : c_.scrollBack;
-        const Filled& many = up ? scrollForwardBy_ : scrollBackBy_;
+        const FilledControl& many = up ? scrollForwardBy_ : scrollBackBy_;
         const std::string byCount = many ? many(n) : std::string();
         // One line at a time works only from the region's edge row.
         const int edge = up ? p.bottom : p.top;
@@ -904,79 +520,6 @@ class TerminalPresenter {
         std::size_t open_ = std::string::npos;
     };
 
-    // --- the cursor ----------------------------------------------------------------
-
-    // A cursor move: `first`, then `then` repeated `times`. The views point
-    // into kept control strings and are used before the next one is made.
-    struct Move {
-        std::string_view first;
-        std::string_view then;
-        int times = 0;
-        std::size_t size() const { return first.size() + then.size() * static_cast<std::size_t>(times); }
-        bool none() const { return first.empty() && (then.empty() || times == 0); }
-    };
-
-    static void keepShorter(Move& best, Move candidate) {
-        if (candidate.none()) return;
-        if (best.none() || candidate.size() < best.size()) best = candidate;
-    }
-
-    // A line feed from `row` moves down without scrolling.
-    static bool lineFeedSafe(const State& s, int row) {
-        return s.top >= 0 && row != s.bottom && row < s.rows - 1;
-    }
-
-    // The shortest way from the cursor to (row, col).
-    Move moveString(const State& s, int row, int col) const {
-        if (s.row == row && s.col == col) return {};
-        Move best{moveTo(row, col), {}, 0};
-        if (row == 0 && col == 0) keepShorter(best, {c_.home, {}, 0});
-        const bool rowKnown = s.row >= 0;
-        const bool colKnown = rowKnown && s.col >= 0;
-        if (!rowKnown) return best;
-        if (s.row == row) {
-            if (col == 0) keepShorter(best, {c_.carriageReturn, {}, 0});
-            if (column_) keepShorter(best, {column_(col), {}, 0});
-            if (colKnown && col > s.col && right_) keepShorter(best, {right_(col - s.col), {}, 0});
-            if (colKnown && col < s.col) {
-                if (leftBy_) keepShorter(best, {leftBy_(s.col - col), {}, 0});
-                if (s.col - col <= 4) keepShorter(best, {{}, c_.left, s.col - col});
-            }
-            return best;
-        }
-        const int down = row - s.row;
-        Move vertical;
-        if (row_) vertical = {row_(row), {}, 0};
-        // Relative moves stop at the scroll region's margins from inside it.
-        const bool relative = s.top >= 0 && (down > 0 ? row <= (s.row <= s.bottom ? s.bottom : s.rows - 1)
-                                                      : row >= (s.row >= s.top ? s.top : 0));
-        if (relative && down > 0 && downBy_) keepShorter(vertical, {downBy_(down), {}, 0});
-        if (relative && down < 0 && upBy_) keepShorter(vertical, {upBy_(-down), {}, 0});
-        if (relative && down < 0 && down >= -4) keepShorter(vertical, {{}, c_.up, -down});
-        bool feeds = down > 0 && down <= 4 && !c_.down.empty();
-        for (int k = s.row; feeds && k < row; ++k) feeds = lineFeedSafe(s, k);
-        const bool feedReturns = c_.newlineReturns && c_.down == "\n";
-        if (col == 0) {
-            if (feeds) keepShorter(best, {feedReturns ? std::string_view() : std::string_view(c_.carriageReturn), c_.down, down});
-            // The carriage return and a one-string vertical move.
-            if (!vertical.none() && vertical.times == 0 && !c_.carriageReturn.empty()) {
-                keepShorter(best, {c_.carriageReturn, vertical.first, 1});
-            }
-        } else if (colKnown && col == s.col && !feedReturns) {
-            if (feeds) keepShorter(best, {{}, c_.down, down});
-            keepShorter(best, vertical);
-        }
-        return best;
-    }
-
-    void moveCursor(State& s, std::string& out, int row, int col) const {
-        const Move move = moveString(s, row, col);
-        out += move.first;
-        for (int i = 0; i < move.times; ++i) out += move.then;
-        s.row = row;
-        s.col = col;
-    }
-
     // --- glyphs ------------------------------------------------------------------
 
     int glyphBytes(char32_t ch) const {
@@ -1007,9 +550,9 @@ class TerminalPresenter {
     }
 
     Controls c_;
-    Filled row_, column_, right_, leftBy_, upBy_, downBy_, scrollForwardBy_, scrollBackBy_, foreground_,
-        background_, repeat_;
-    mutable std::unordered_map<int, std::string> moves_;
+    CursorMoves cursor_;
+    ScrollPlanner planner_;
+    FilledControl scrollForwardBy_, scrollBackBy_, foreground_, background_, repeat_;
     bool sgr0EndsLineGraphics_ = false;
     int shortestRepeat_ = 0;
     State s_;
