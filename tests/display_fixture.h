@@ -9,7 +9,9 @@
 
 #include "events/event_traps.h"
 #include "platform/virtual/virtual_machine.h"
+#include "ui/colours.h"
 #include "ui/display.h"
+#include "ui/output.h"
 
 namespace rtaf::testing {
 
@@ -30,6 +32,16 @@ protected:
         return vm.row(r).substr(static_cast<std::size_t>(col - 1), static_cast<std::size_t>(length));
     }
     std::uint8_t attr(int r, int c) const { return vm.attrAt(r, c); }
+
+    // A blank screen in the normal colours of a scheme, with the text
+    // window ending at `windowBottom`.
+    void prepare(bool mono, int windowBottom) {
+        display.monoFlag = mono;
+        display.windowBottom = static_cast<std::int16_t>(windowBottom);
+        setNormalColours(display);
+        vm.screen().clear();
+        restoreWindow(display);
+    }
 
     VirtualMachine vm;
     EventTraps traps{vm};

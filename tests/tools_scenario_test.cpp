@@ -107,12 +107,7 @@ protected:
         if (!sampleBookBuilt()) GTEST_SKIP() << "the sample book is not built (cmake --build build --target sample_book)";
         folder.copySampleBook();
         layout.emplace(folder.read("taftxt.dat"), kTextStart);
-        openBookFile(session.book, session.dataFile(kBookFileName));
-        setNormalColours(session.display);
-        restoreWindow(session.display);
-        session.view.linesToDraw = 26;
-        loadBlock(session);
-        showForward(session);
+        testing::startReadingView(session);
     }
 
     // F2 then the keys: the menu key, then (after the echo, or at once with
@@ -340,14 +335,6 @@ protected:
         layout.pages = 4;
         folder.write(kBookFileName, testing::buildBook(layout).bytes);
     }
-    static void startReading(Session& s) {
-        openBookFile(s.book, s.dataFile(kBookFileName));
-        setNormalColours(s.display);
-        restoreWindow(s.display);
-        s.view.linesToDraw = 26;
-        loadBlock(s);
-        showForward(s);
-    }
 };
 
 TEST_F(ToolsMenuScenario, F2RunsTheChosenOperationAfterTheMenuHasGone) {
@@ -362,7 +349,7 @@ TEST_F(ToolsMenuScenario, F2RunsTheChosenOperationAfterTheMenuHasGone) {
         VirtualMachine machine;
         Session s(machine, folder.path());
         initialiseSession(s);
-        startReading(s);
+        testing::startReadingView(s);
         const std::string menuArea = machine.row(10);
         machine.pause(1);
         machine.pressKey(c.key);
@@ -375,7 +362,7 @@ TEST_F(ToolsMenuScenario, F2RunsTheChosenOperationAfterTheMenuHasGone) {
         EXPECT_EQ(machine.row(10), menuArea) << c.header;
     }
     // R with nothing to repeat says so in its box and ends.
-    startReading(session);
+    testing::startReadingView(session);
     vm.pause(1);
     vm.pressKey('R');
     vm.pause(1);

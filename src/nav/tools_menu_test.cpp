@@ -58,14 +58,7 @@ protected:
         folder.write("taftxt.dat", testing::buildBook(layout).bytes);
     }
     // A reading view like the one F2 is pressed in.
-    void startReading(Session& s) {
-        openBookFile(s.book, s.dataFile(kBookFileName));
-        setNormalColours(s.display);
-        restoreWindow(s.display);
-        s.view.linesToDraw = 26;
-        loadBlock(s);
-        showForward(s);
-    }
+    static void startReading(Session& s) { testing::startReadingView(s); }
     std::vector<std::string> screenRows() const {
         std::vector<std::string> rows;
         for (int r = 1; r <= 25; ++r) rows.push_back(row(r));

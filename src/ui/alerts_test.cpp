@@ -22,11 +22,7 @@ class AlertTest : public testing::DisplayTest {
     AlertTest() { prepare(false, 24); }
 
     void prepare(bool mono, int windowBottom) {
-        display.monoFlag = mono;
-        display.windowBottom = static_cast<std::int16_t>(windowBottom);
-        setNormalColours(display);
-        vm.screen().clear();
-        restoreWindow(display);
+        DisplayTest::prepare(mono, windowBottom);
         for (int r = 1; r <= 25; ++r)
             for (int c = 1; c <= 80; ++c)
                 vm.screen().put(r, c, Cell{static_cast<std::uint8_t>('A' + (r + c) % 26), kOther});

@@ -21,13 +21,6 @@ std::uint8_t patternChar(int r, int c) {
 
 class RegionTest : public testing::DisplayTest {
   protected:
-    void prepare(bool mono, int windowBottom) {
-        display.monoFlag = mono;
-        display.windowBottom = static_cast<std::int16_t>(windowBottom);
-        setNormalColours(display);
-        vm.screen().clear();
-        restoreWindow(display);
-    }
     void fill(std::uint8_t attribute, bool pattern) {
         for (int r = 1; r <= 25; ++r)
             for (int c = 1; c <= 80; ++c)
