@@ -204,6 +204,27 @@ class WebReaderTest(unittest.TestCase):
         self.assertIn("WHAT THE CLERK SAW", shown.splitlines()[0])
         self.assertEqual(shown.splitlines()[0][40:60], place[40:60])
 
+    def test_a_hit_file_is_offered_for_download(self):
+        b = self.browser
+        self.open_book("Cy")
+        b.wait_for("F1=HELP")
+        b.keys(Keys.F2)
+        b.wait_for("TOOLS MENU")
+        b.keys("1")
+        b.wait_for("Print to Screen, File or Printer?")
+        b.keys("f")
+        b.wait_for("Filename to save into")
+        b.keys("amber.hit", Keys.ENTER)
+        b.wait_for("Pattern to search for:")
+        b.keys("amber", Keys.ENTER)
+        b.wait_for("Any key..")
+        offered = b.driver.execute_script(
+            "return Array.from(document.querySelectorAll('#file-links a'), a => a.textContent)")
+        self.assertEqual(offered, ["amber.hit"])
+        # What the link gives is the file as the reader wrote it.
+        written = b.driver.execute_script("return FS.readFile('/home/reader/amber.hit', {encoding: 'utf8'})")
+        self.assertIn("amber, 1:", written)
+
     def test_alt_x_ends_the_program_at_once(self):
         b = self.browser
         self.open_book("Bo")

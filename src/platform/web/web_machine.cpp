@@ -118,7 +118,6 @@ void WebMachine::present() {
         }
         offered_ = std::move(work);
     }
-    lastYield_ = elapsed();
 }
 
 double WebMachine::timeOfDay() { return localTimeOfDay(); }
@@ -137,6 +136,9 @@ std::optional<KeyStroke> WebMachine::waitKeyStroke(double seconds) {
             for (double left = seconds; keys_.empty() && left > 0; left = deadline - elapsed())
                 pageWait(left * 1000.0);
         }
+        // The page was in until now: a key just taken is handled in one go,
+        // so its screen is drawn before the browser's next frame.
+        lastYield_ = elapsed();
     }
     if (keys_.empty()) return std::nullopt;
     const KeyStroke stroke = keys_.front();
@@ -150,6 +152,7 @@ void WebMachine::tone(int hertz, double ticks) {
     pageStartTone(hertz, seconds);
     // The tone sounds while the page goes on; keys typed meanwhile are kept.
     pageWait(seconds * 1000.0);
+    lastYield_ = elapsed();
 }
 
 std::unique_ptr<PrinterJob> WebMachine::openPrinter(std::string& error) {
