@@ -11,7 +11,10 @@ var RtafPage = (function () {
   for (let r = 0; r < kRows; r++) {
     const row = document.createElement("div");
     row.className = "row";
-    row.textContent = " ".repeat(kCols);
+    // In a span: a flex row would not lay out bare blanks.
+    const blank = document.createElement("span");
+    blank.textContent = " ".repeat(kCols);
+    row.appendChild(blank);
     screen.appendChild(row);
     rows.push(row);
   }
@@ -20,12 +23,17 @@ var RtafPage = (function () {
   function fit() {
     const reference = 16;
     screen.style.fontSize = reference + "px";
-    const width = screen.scrollWidth, height = screen.scrollHeight;
+    screen.style.lineHeight = "";
+    const box = screen.getBoundingClientRect();
+    const width = box.width, height = box.height;
     const room = document.getElementById("files").hidden ? 0.97 : 0.9;
     const scale = Math.min(window.innerWidth * 0.98 / width, window.innerHeight * room / height);
-    screen.style.fontSize = Math.max(6, reference * scale).toFixed(2) + "px";
+    const size = Math.max(6, Math.floor(reference * scale));
+    screen.style.fontSize = size + "px";
+    screen.style.lineHeight = Math.round(size * 1.17) + "px";
   }
   window.addEventListener("resize", fit);
+  window.addEventListener("load", fit);
   fit();
 
   let ended = false;
@@ -110,6 +118,14 @@ var RtafPage = (function () {
 })();
 
 var Module = {
+  // The page's query is the reader's command line: "?Ada+NS" names the
+  // reader and silences the tones.
+  arguments: (function () {
+    const query = location.search.slice(1).replace(/\+/g, " ");
+    let words;
+    try { words = decodeURIComponent(query); } catch (e) { words = query; }
+    return words.split(" ").filter(Boolean);
+  })(),
   // The bookmark file lives in the browser's storage, mounted at /state and
   // read in before the reader starts.
   preRun: [function () {

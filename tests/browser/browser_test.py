@@ -50,8 +50,8 @@ class Browser:
         self.driver.quit()
         shutil.rmtree(self.profile, ignore_errors=True)
 
-    def load(self):
-        self.driver.get(self.url)
+    def load(self, query=""):
+        self.driver.get(self.url + query)
 
     def rows(self):
         return self.driver.execute_script(
@@ -225,9 +225,12 @@ class WebReaderTest(unittest.TestCase):
         written = b.driver.execute_script("return FS.readFile('/home/reader/amber.hit', {encoding: 'utf8'})")
         self.assertIn("amber, 1:", written)
 
-    def test_alt_x_ends_the_program_at_once(self):
+    def test_the_query_is_the_command_line_and_alt_x_ends_at_once(self):
         b = self.browser
-        self.open_book("Bo")
+        b.load("?Bo+NS")
+        b.wait_for("Any key...")
+        b.keys("x")
+        b.wait_for("Welcome Bo")
         b.wait_for("F1=HELP")
         b.alt("x")
         b.wait_until("the end of the program", lambda: "reloading" in b.note())

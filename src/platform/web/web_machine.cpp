@@ -62,8 +62,8 @@ class WebPrinter : public PrinterJob {
 
 }  // namespace
 
-WebMachine::WebMachine(std::filesystem::path stateFolder, std::filesystem::path workFolder)
-    : stateFolder_(std::move(stateFolder)), workFolder_(std::move(workFolder)) {
+WebMachine::WebMachine(std::filesystem::path stateFolder, std::filesystem::path workFolder, std::string commandTail)
+    : stateFolder_(std::move(stateFolder)), workFolder_(std::move(workFolder)), commandTail_(std::move(commandTail)) {
     std::error_code ignored;
     std::filesystem::create_directories(workFolder_, ignored);
     stored_ = signaturesOf(stateFolder_);

@@ -27,7 +27,9 @@ namespace rtaf {
 
 class WebMachine : public Machine {
   public:
-    WebMachine(std::filesystem::path stateFolder, std::filesystem::path workFolder);
+    // `commandTail` is what the reader is given as its command line (the
+    // page's query, as "?Ada+NS").
+    WebMachine(std::filesystem::path stateFolder, std::filesystem::path workFolder, std::string commandTail);
     ~WebMachine() override;
     WebMachine(const WebMachine&) = delete;
     WebMachine& operator=(const WebMachine&) = delete;
@@ -50,7 +52,7 @@ class WebMachine : public Machine {
     void tone(int hertz, double ticks) override;
     std::unique_ptr<PrinterJob> openPrinter(std::string& error) override;
     std::vector<std::string> environment() override;
-    std::string commandTail() override { return {}; }
+    std::string commandTail() override { return commandTail_; }
 
   private:
     using Signature = std::pair<std::int64_t, std::uintmax_t>;  // modified time, size
@@ -63,6 +65,7 @@ class WebMachine : public Machine {
     std::deque<KeyStroke> keys_;
     std::filesystem::path stateFolder_;
     std::filesystem::path workFolder_;
+    std::string commandTail_;
     Signatures stored_;
     Signatures offered_;
     double lastYield_ = 0;

@@ -1,5 +1,6 @@
 // The web program's start: the page has loaded the book into /book and the
-// browser's storage into /state; this makes the web machine and one session
+// browser's storage into /state, and passes the words of its query ("?Ada")
+// as the command line; this makes the web machine and one session
 // on the book, runs the reader, and tells the page how it ended. The screen
 // stays as the reader left it.
 #include <emscripten.h>
@@ -8,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/host.h"
 #include "platform/web/web_machine.h"
 #include "session/book_folder.h"
 #include "session/program_end.h"
@@ -27,7 +29,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE int rtafKey(const char* key, const char* code, i
     return machine->keyEvent(rtaf::WebKey{key, code, alt != 0, ctrl != 0, shift != 0}) ? 1 : 0;
 }
 
-int main() {
+int main(int argc, char** argv) {
     using namespace rtaf;
     BookFolderCandidates candidates;
     candidates.option = "/book";
@@ -36,7 +38,9 @@ int main() {
         pageEnded(1, book.error.c_str());
         return 1;
     }
-    WebMachine machine("/state", "/home/reader");
+    // The page passes the words of its query, as a terminal passes the words
+    // typed after the program's name.
+    WebMachine machine("/state", "/home/reader", commandTailOf(argc, argv));
     ProgramEnd end;
     std::optional<Session> session;
     try {
