@@ -225,6 +225,23 @@ class WebReaderTest(unittest.TestCase):
         written = b.driver.execute_script("return FS.readFile('/home/reader/amber.hit', {encoding: 'utf8'})")
         self.assertIn("amber, 1:", written)
 
+    def test_a_refused_key_sounds_through_web_audio_unless_ns(self):
+        b = self.browser
+        for query, sounds in (("?Di", True), ("?Di+NS", False)):
+            with self.subTest(query=query):
+                b.load(query)
+                b.driver.execute_script(
+                    "window.tonesStarted = 0; const start = OscillatorNode.prototype.start;"
+                    "OscillatorNode.prototype.start = function (...a) { ++tonesStarted; return start.apply(this, a); }")
+                b.wait_for("Any key...")
+                b.keys("x")
+                b.wait_for("F1=HELP")
+                b.keys(Keys.F2)
+                b.wait_for("TOOLS MENU")
+                b.keys("9")  # no such choice
+                time.sleep(1.0)
+                self.assertEqual(b.driver.execute_script("return tonesStarted") > 0, sounds)
+
     def test_the_query_is_the_command_line_and_alt_x_ends_at_once(self):
         b = self.browser
         b.load("?Bo+NS")
