@@ -70,6 +70,8 @@ std::optional<KeyStroke> webKeyStroke(const WebKey& event) {
         return decoder.feedChar(U'\t');
     }
     std::optional<char32_t> ch = singleCodePoint(event.key);
+    // AltGr arrives as Ctrl+Alt; what it typed is an ordinary character.
+    if (event.alt && event.ctrl) return ch ? decoder.feedChar(*ch) : std::nullopt;
     if (event.alt) {
         // Alt+letter is the key, whatever the layout makes of it.
         if (const auto us = usCharOfCode(event.code)) {
@@ -81,14 +83,9 @@ std::optional<KeyStroke> webKeyStroke(const WebKey& event) {
         return decoder.feedChar(*ch);
     }
     if (!ch) return std::nullopt;
-    if (event.ctrl) {
-        // Ctrl+letter gives its control code; other Ctrl keys, and Ctrl+Shift
-        // ones, stay the browser's.
-        if (event.shift) return std::nullopt;
-        const char32_t letter = *ch >= U'A' && *ch <= U'Z' ? *ch + (U'a' - U'A') : *ch;
-        if (letter < U'a' || letter > U'z') return std::nullopt;
-        return decoder.feedChar(letter - U'a' + 1);
-    }
+    // Ctrl+character is the browser's (copy, find, zoom, reload): the reader
+    // has no use for control codes.
+    if (event.ctrl) return std::nullopt;
     return decoder.feedChar(*ch);
 }
 

@@ -25,8 +25,8 @@ struct WebKey {
 };
 
 // The key stroke, or nothing for a key the reader never sees (a lone
-// modifier, a dead key, a key the PC keyboard lacks a name for). The browser
-// should keep its own meaning for such keys.
+// modifier, a dead key, a key the PC keyboard lacks a name for, Ctrl with a
+// character). The browser should keep its own meaning for such keys.
 std::optional<KeyStroke> webKeyStroke(const WebKey& event);
 
 }  // namespace rtaf

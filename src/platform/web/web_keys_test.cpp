@@ -38,7 +38,8 @@ TEST(WebKeysTest, KeysTheReaderUsesBecomePcKeyStrokes) {
         {key("m", "KeyM", true), {0, scan::kAltM, shift::kAlt}},
         // A layout whose Alt+X types another character is still Alt+X.
         {key("\xE2\x89\x88", "KeyX", true), {0, scan::kAltX, shift::kAlt}},
-        {key("c", "KeyC", false, true), {3, 46, shift::kCtrl}},
+        // AltGr (Ctrl+Alt) types a character; it is not an Alt key.
+        {key("@", "KeyQ", true, true), {'@', 0, 0}},
         // A typed character the code page has is its byte.
         {key("\xC3\xA9", "Digit2"), {0x82, 0, 0}},
     };
@@ -60,7 +61,8 @@ TEST(WebKeysTest, AltShiftLetterIsNotTheAltHotKey) {
 TEST(WebKeysTest, KeysTheReaderNeverSeesStayTheBrowsers) {
     for (const WebKey& event : {key("Shift", "ShiftLeft"), key("Control", "ControlLeft"), key("Alt", "AltLeft"),
                                 key("Dead", "Quote"), key("F12", "F12"), key("CapsLock", "CapsLock"),
-                                key("v", "KeyV", false, true, true), key("+", "Equal", false, true)}) {
+                                key("c", "KeyC", false, true), key("v", "KeyV", false, true, true),
+                                key("+", "Equal", false, true)}) {
         SCOPED_TRACE(event.key);
         EXPECT_FALSE(webKeyStroke(event).has_value());
     }
