@@ -150,8 +150,10 @@ void WebMachine::tone(int hertz, double ticks) {
     present();
     const double seconds = ticks / kTicksPerSecond;
     pageStartTone(hertz, seconds);
-    // The tone sounds while the page goes on; keys typed meanwhile are kept.
-    pageWait(seconds * 1000.0);
+    // The tone sounds while the page goes on; keys typed meanwhile are kept
+    // and do not cut the tone short.
+    const double deadline = elapsed() + seconds;
+    for (double left = seconds; left > 0; left = deadline - elapsed()) pageWait(left * 1000.0);
     lastYield_ = elapsed();
 }
 
