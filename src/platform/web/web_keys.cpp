@@ -13,24 +13,39 @@ namespace rtaf {
 namespace {
 
 constexpr std::array<std::pair<std::string_view, TermKey>, 22> kNamedKeys{{
-    {"ArrowUp", TermKey::Up},       {"ArrowDown", TermKey::Down},
-    {"ArrowLeft", TermKey::Left},   {"ArrowRight", TermKey::Right},
-    {"Home", TermKey::Home},        {"End", TermKey::End},
-    {"PageUp", TermKey::PageUp},    {"PageDown", TermKey::PageDown},
-    {"Insert", TermKey::Insert},    {"Delete", TermKey::Delete},
-    {"Backspace", TermKey::Backspace}, {"Enter", TermKey::Enter},
-    {"F1", TermKey::F1},            {"F2", TermKey::F2},
-    {"F3", TermKey::F3},            {"F4", TermKey::F4},
-    {"F5", TermKey::F5},            {"F6", TermKey::F6},
-    {"F7", TermKey::F7},            {"F8", TermKey::F8},
-    {"F9", TermKey::F9},            {"F10", TermKey::F10},
+    {"ArrowUp", TermKey::Up},
+    {"ArrowDown", TermKey::Down},
+    {"ArrowLeft", TermKey::Left},
+    {"ArrowRight", TermKey::Right},
+    {"Home", TermKey::Home},
+    {"End", TermKey::End},
+    {"PageUp", TermKey::PageUp},
+    {"PageDown", TermKey::PageDown},
+    {"Insert", TermKey::Insert},
+    {"Delete", TermKey::Delete},
+    {"Backspace", TermKey::Backspace},
+    {"Enter", TermKey::Enter},
+    {"F1", TermKey::F1},
+    {"F2", TermKey::F2},
+    {"F3", TermKey::F3},
+    {"F4", TermKey::F4},
+    {"F5", TermKey::F5},
+    {"F6", TermKey::F6},
+    {"F7", TermKey::F7},
+    {"F8", TermKey::F8},
+    {"F9", TermKey::F9},
+    {"F10", TermKey::F10},
 }};
 
 // The one code point of `text`, or nothing when it holds more or is not UTF-8.
 std::optional<char32_t> singleCodePoint(std::string_view text) {
     if (text.empty()) return std::nullopt;
     const auto lead = static_cast<unsigned char>(text[0]);
-    std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 0;
+    std::size_t length = lead < 0x80         ? 1
+                         : (lead >> 5) == 6  ? 2
+                         : (lead >> 4) == 14 ? 3
+                         : (lead >> 3) == 30 ? 4
+                                             : 0;
     if (length == 0 || text.size() != length) return std::nullopt;
     char32_t ch = length == 1 ? lead : lead & (0x7F >> length);
     for (std::size_t i = 1; i < length; ++i) {

@@ -8,7 +8,8 @@
 namespace rtaf {
 namespace {
 
-WebKey key(std::string name, std::string code = {}, bool alt = false, bool ctrl = false, bool shift = false) {
+WebKey key(std::string name, std::string code = {}, bool alt = false, bool ctrl = false,
+           bool shift = false) {
     return WebKey{std::move(name), std::move(code), alt, ctrl, shift};
 }
 
@@ -59,10 +60,11 @@ TEST(WebKeysTest, AltShiftLetterIsNotTheAltHotKey) {
 }
 
 TEST(WebKeysTest, KeysTheReaderNeverSeesStayTheBrowsers) {
-    for (const WebKey& event : {key("Shift", "ShiftLeft"), key("Control", "ControlLeft"), key("Alt", "AltLeft"),
-                                key("Dead", "Quote"), key("F12", "F12"), key("CapsLock", "CapsLock"),
-                                key("c", "KeyC", false, true), key("v", "KeyV", false, true, true),
-                                key("+", "Equal", false, true)}) {
+    for (const WebKey& event :
+         {key("Shift", "ShiftLeft"), key("Control", "ControlLeft"), key("Alt", "AltLeft"),
+          key("Dead", "Quote"), key("F12", "F12"), key("CapsLock", "CapsLock"),
+          key("c", "KeyC", false, true), key("v", "KeyV", false, true, true),
+          key("+", "Equal", false, true)}) {
         SCOPED_TRACE(event.key);
         EXPECT_FALSE(webKeyStroke(event).has_value());
     }

@@ -19,7 +19,8 @@ constexpr std::size_t kKeyBufferSize = 15;
 // to stop a long search) can arrive and the screen is seen moving.
 constexpr double kLongestBusySpell = 0.05;
 
-// The page (rtaf.js) does the drawing, the storage and the offers.
+// The page (page.js) does the drawing, the storage and the offers.
+// clang-format off
 EM_JS(void, pageShowRow, (int row, const char* html), { RtafPage.showRow(row, UTF8ToString(html)); });
 EM_JS(void, pageStore, (), { RtafPage.store(); });
 EM_JS(void, pageOffer, (const char* name, const char* path), {
@@ -39,6 +40,7 @@ EM_ASYNC_JS(void, pageWait, (double ms), {
         Module.rtafWake = done;
     });
 });
+// clang-format on
 
 class WebPrinter : public PrinterJob {
   public:
@@ -62,8 +64,11 @@ class WebPrinter : public PrinterJob {
 
 }  // namespace
 
-WebMachine::WebMachine(std::filesystem::path stateFolder, std::filesystem::path workFolder, std::string commandTail)
-    : stateFolder_(std::move(stateFolder)), workFolder_(std::move(workFolder)), commandTail_(std::move(commandTail)) {
+WebMachine::WebMachine(std::filesystem::path stateFolder, std::filesystem::path workFolder,
+                       std::string commandTail)
+    : stateFolder_(std::move(stateFolder)),
+      workFolder_(std::move(workFolder)),
+      commandTail_(std::move(commandTail)) {
     std::error_code ignored;
     std::filesystem::create_directories(workFolder_, ignored);
     stored_ = signaturesOf(stateFolder_);
@@ -75,7 +80,9 @@ WebMachine::~WebMachine() {
     if (liveMachine == this) liveMachine = nullptr;
 }
 
-WebMachine* WebMachine::live() { return liveMachine; }
+WebMachine* WebMachine::live() {
+    return liveMachine;
+}
 
 bool WebMachine::keyEvent(const WebKey& event) {
     const std::optional<KeyStroke> stroke = webKeyStroke(event);
@@ -101,7 +108,8 @@ WebMachine::Signatures WebMachine::signaturesOf(const std::filesystem::path& fol
 void WebMachine::present() {
     if (screen_.version() != shownVersion_) {
         shownVersion_ = screen_.version();
-        for (const auto& update : shown_.update(screen_)) pageShowRow(update.row - 1, update.html.c_str());
+        for (const auto& update : shown_.update(screen_))
+            pageShowRow(update.row - 1, update.html.c_str());
     }
     Signatures state = signaturesOf(stateFolder_);
     if (state != stored_) {
@@ -120,9 +128,13 @@ void WebMachine::present() {
     }
 }
 
-double WebMachine::timeOfDay() { return localTimeOfDay(); }
+double WebMachine::timeOfDay() {
+    return localTimeOfDay();
+}
 
-double WebMachine::elapsed() { return emscripten_get_now() / 1000.0; }
+double WebMachine::elapsed() {
+    return emscripten_get_now() / 1000.0;
+}
 
 std::optional<KeyStroke> WebMachine::waitKeyStroke(double seconds) {
     if (keys_.empty()) {

@@ -29,7 +29,8 @@ class WebMachine : public Machine {
   public:
     // `commandTail` is what the reader is given as its command line (the
     // page's query, as "?Ada+NS").
-    WebMachine(std::filesystem::path stateFolder, std::filesystem::path workFolder, std::string commandTail);
+    WebMachine(std::filesystem::path stateFolder, std::filesystem::path workFolder,
+               std::string commandTail);
     ~WebMachine() override;
     WebMachine(const WebMachine&) = delete;
     WebMachine& operator=(const WebMachine&) = delete;

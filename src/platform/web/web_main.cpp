@@ -18,12 +18,14 @@
 
 namespace {
 
-EM_JS(void, pageEnded, (int status, const char* message), { RtafPage.ended(status, UTF8ToString(message)); });
+EM_JS(void, pageEnded, (int status, const char* message),
+      { RtafPage.ended(status, UTF8ToString(message)); });
 
 }  // namespace
 
 // A key event from the page; 1 when the reader takes it.
-extern "C" EMSCRIPTEN_KEEPALIVE int rtafKey(const char* key, const char* code, int alt, int ctrl, int shift) {
+extern "C" EMSCRIPTEN_KEEPALIVE int rtafKey(const char* key, const char* code, int alt, int ctrl,
+                                            int shift) {
     rtaf::WebMachine* machine = rtaf::WebMachine::live();
     if (machine == nullptr) return 0;
     return machine->keyEvent(rtaf::WebKey{key, code, alt != 0, ctrl != 0, shift != 0}) ? 1 : 0;

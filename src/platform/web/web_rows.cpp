@@ -23,10 +23,17 @@ void appendUtf8(std::string& out, char32_t ch) {
 void appendEscaped(std::string& out, const std::string& text) {
     for (const char c : text) {
         switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            default: out += c;
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            default:
+                out += c;
         }
     }
 }
@@ -34,7 +41,8 @@ void appendEscaped(std::string& out, const std::string& text) {
 }  // namespace
 
 std::vector<WebRun> webRowRuns(const TextScreen& screen, int row) {
-    const int cursorCol = screen.cursorVisible() && screen.cursorRow() == row ? screen.cursorCol() : 0;
+    const int cursorCol =
+        screen.cursorVisible() && screen.cursorRow() == row ? screen.cursorCol() : 0;
     std::vector<WebRun> runs;
     for (int col = 1; col <= TextScreen::kCols; ++col) {
         const Cell& cell = screen.at(row, col);

@@ -42,7 +42,10 @@ class WebScreenCopy {
     };
     std::vector<RowUpdate> update(const TextScreen& screen);
     // The page was cleared: the next update sends every row.
-    void forget() { shown_ = {}; known_ = false; }
+    void forget() {
+        shown_ = {};
+        known_ = false;
+    }
 
   private:
     std::array<std::string, TextScreen::kRows> shown_{};

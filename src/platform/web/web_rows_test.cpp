@@ -19,9 +19,10 @@ TEST(WebRowsTest, CellsOfOneLookFormOneRunOfUnicodeGlyphs) {
     EXPECT_EQ(runs[2].text, std::string(77, ' '));
 
     const std::string html = webRowHtml(runs);
-    EXPECT_EQ(html.substr(0, html.find(std::string(10, ' '))),
-              "<span class=\"f14 b1\">\xE2\x95\x94\xE2\x95\x90</span><span class=\"f15 b1 k\">&lt;</span>"
-              "<span class=\"f7 b0\">");
+    EXPECT_EQ(
+        html.substr(0, html.find(std::string(10, ' '))),
+        "<span class=\"f14 b1\">\xE2\x95\x94\xE2\x95\x90</span><span class=\"f15 b1 k\">&lt;</span>"
+        "<span class=\"f7 b0\">");
 }
 
 TEST(WebRowsTest, VisibleCursorIsACellOfItsOwn) {
