@@ -53,3 +53,8 @@ echo "== sanitizer build =="
 (cd "$top/build-asan" && ctest --output-on-failure -j "$jobs")
 echo "== normal build =="
 (cd "$top/build" && ctest --output-on-failure -j "$jobs")
+
+# The web edition: built for the browser and driven in headless Chromium.
+echo "== web edition in a browser =="
+bash "$top/scripts/web.sh"
+bash "$top/tests/browser/run.sh" "$top/build-web/site"

@@ -22,6 +22,7 @@ BUILT_ON = {
     "platform": ["core"],
     "platform/terminal": ["platform"],
     "platform/virtual": ["platform"],
+    "platform/web": ["platform"],
     "events": ["platform"],
     "ui": ["events"],
     "book": ["platform"],
@@ -32,7 +33,7 @@ BUILT_ON = {
     "viewer": ["reading"],
     "bookmarks": ["reading"],
     "app": ["nav", "search", "viewer", "bookmarks"],
-    "": ["app", "platform/terminal"],  # src/main.cpp
+    "": ["app", "platform/terminal", "platform/web"],  # src/main.cpp, src/web_main.cpp
 }
 # Layers a test may use besides those below its own.
 TEST_EXTRAS = ["platform/virtual"]

@@ -1,7 +1,8 @@
 // The machine the reader runs on: the services of the PC it was written for,
-// reduced to what the reader uses. Two implementations exist: the terminal
-// machine for people (ncurses) and the virtual machine for tests, which makes
-// every run deterministic and costs no real time.
+// reduced to what the reader uses. The terminal machine serves people
+// (ncurses), the web machine serves them in a browser (platform/web/), and
+// the virtual machine serves tests, making every run deterministic and
+// costing no real time.
 //
 // Files are not part of the machine: the reader opens real files in its data
 // folder.
