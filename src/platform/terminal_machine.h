@@ -8,7 +8,9 @@
 // the program is about to wait for a key and no key is waiting (so keys typed
 // ahead reach the terminal as one update), and only what changed is sent, by
 // the presenter of terminal_presenter.h in the terminal's own control
-// strings; curses sets the terminal up and decodes its keys. A terminal
+// strings; curses only sets the terminal up. Keys are read straight from
+// the terminal, all that waits in one read, and decoded by key_decoder.h
+// from the terminal's own key strings. A terminal
 // larger than 80 x 25 shows the screen at its top left; one of 24 rows
 // leaves out the one row of the 25 the screen needs least
 // (short_terminal.h); a smaller one shows it clipped as long as everything
