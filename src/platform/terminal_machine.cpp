@@ -349,6 +349,15 @@ void TerminalMachine::Terminal::takeOverScreen() {
     wmove(stdscr, 0, 0);
     wnoutrefresh(stdscr);
     doupdate();  // after a stop, this is where curses goes back to the alternate screen
+    // The presenter sends every byte as the terminal should get it (curses
+    // has already switched off the newline's carriage return), so the
+    // kernel need not look at each byte on its way out. Curses keeps the
+    // modes for its next return from a stop.
+    termios modes{};
+    if (tcgetattr(STDOUT_FILENO, &modes) == 0 && (modes.c_oflag & OPOST) != 0) {
+        modes.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+        if (tcsetattr(STDOUT_FILENO, TCSANOW, &modes) == 0) def_prog_mode();
+    }
     if (!mouseOn.empty()) send(mouseOn);
     readSize();
     presenter.emplace(terminalControls(utf8));
@@ -819,6 +828,9 @@ std::size_t TerminalMachine::Terminal::readInput() {
     const auto count = static_cast<std::size_t>(n);
     input.feed(std::string_view(bytes.data(), count));
     moreWaiting = count == bytes.size();
+    // All that waited was taken: the looks the reader makes while it answers
+    // these keys need not ask again at once.
+    if (!moreWaiting) quietUntil = Clock::now() + kLookAgainAfter;
     return count;
 }
 
