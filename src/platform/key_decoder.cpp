@@ -1,5 +1,6 @@
 #include "platform/key_decoder.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <vector>
@@ -247,13 +248,10 @@ std::vector<KeyString> keyStringsOf(const std::function<const char*(const char* 
         {"kDC", TermKey::Delete},
     }};
     std::vector<KeyString> keys;
+    keys.reserve(kPlain.size() + 63 + kModified.size() * 7);
     const auto add = [&](const char* name, TermKey key, std::uint8_t modifiers) {
         const char* bytes = capability(name);
-        if (bytes == nullptr || *bytes == '\0') return;
-        for (const KeyString& known : keys) {
-            if (known.bytes == bytes) return;
-        }
-        keys.push_back(KeyString{bytes, key, modifiers});
+        if (bytes != nullptr && *bytes != '\0') keys.push_back(KeyString{bytes, key, modifiers});
     };
     for (const Named& named : kPlain) add(named.name, named.key, named.modifiers);
     // Descriptions number F1-F12 with Shift as F13-F24, with Ctrl as F25-F36,
@@ -277,7 +275,13 @@ std::vector<KeyString> keyStringsOf(const std::function<const char*(const char* 
 KeyInput::KeyInput(std::vector<KeyString> keys, bool utf8, bool eightBitMeta,
                    const std::function<char32_t(unsigned char)>& byteChar)
     : keys_(std::move(keys)), utf8_(utf8), decoder_(eightBitMeta) {
-    for (const KeyString& key : keys_) startsKey_[static_cast<unsigned char>(key.bytes[0])] = true;
+    // Stable: of the same bytes, the earlier entry stays first.
+    std::stable_sort(keys_.begin(), keys_.end(),
+                     [](const KeyString& a, const KeyString& b) { return a.bytes < b.bytes; });
+    for (const KeyString& key : keys_) {
+        startsKey_[static_cast<unsigned char>(key.bytes[0])] = true;
+        longestKey_ = std::max(longestKey_, key.bytes.size());
+    }
     for (int b = 0; b < 256; ++b) {
         const auto byte = static_cast<unsigned char>(b);
         byteChars_[byte] = byteChar ? byteChar(byte) : static_cast<char32_t>(byte);
@@ -325,21 +329,24 @@ std::optional<KeyStroke> KeyInput::next() {
 }
 
 // The longest key string `rest` starts with; `partial` tells whether `rest`
-// could still become one with more bytes.
+// could still become one with more bytes. The strings are sorted, so each
+// length is one binary search.
 const KeyString* KeyInput::keyAt(std::string_view rest, bool& partial) const {
-    const KeyString* best = nullptr;
+    const auto before = [](const KeyString& key, std::string_view bytes) { return key.bytes < bytes; };
+    const auto from = std::lower_bound(keys_.begin(), keys_.end(), rest, before);
     partial = false;
-    for (const KeyString& key : keys_) {
-        if (key.bytes.size() <= rest.size()) {
-            if ((best == nullptr || key.bytes.size() > best->bytes.size()) &&
-                rest.compare(0, key.bytes.size(), key.bytes) == 0) {
-                best = &key;
-            }
-        } else if (key.bytes.compare(0, rest.size(), rest) == 0) {
+    for (auto it = from; it != keys_.end() && std::string_view(it->bytes).substr(0, rest.size()) == rest; ++it) {
+        if (it->bytes.size() > rest.size()) {
             partial = true;
+            break;
         }
     }
-    return best;
+    for (std::size_t length = std::min(rest.size(), longestKey_); length > 0; --length) {
+        const std::string_view start = rest.substr(0, length);
+        const auto it = std::lower_bound(keys_.begin(), from, start, before);
+        if (it != keys_.end() && it->bytes == start) return &*it;
+    }
+    return nullptr;
 }
 
 bool KeyInput::charAt(std::string_view rest, char32_t& ch, std::size_t& length) const {

@@ -116,8 +116,8 @@ struct KeyString {
 
 // The key strings a terminal description lists, for the keys the PC has:
 // `capability` gives a string capability by its terminfo name, or null when
-// the description lacks it. Earlier entries win over later ones of the same
-// bytes.
+// the description lacks it. Of entries with the same bytes the earlier
+// counts.
 std::vector<KeyString> keyStringsOf(const std::function<const char*(const char* name)>& capability);
 
 // Bytes read from the terminal in, key strokes out, one at a time so that
@@ -150,6 +150,7 @@ class KeyInput {
 
     std::vector<KeyString> keys_;
     std::array<bool, 256> startsKey_{};
+    std::size_t longestKey_ = 0;
     bool utf8_;
     std::array<char32_t, 256> byteChars_{};
     KeyDecoder decoder_;

@@ -221,11 +221,9 @@ TEST(KeyInput, KeyStringsOfADescriptionNameTheirKeys) {
     EXPECT_EQ(find("\x1b[1;2P")->modifiers, termmod::kShift);
     ASSERT_NE(find("\x1b[1;5B"), nullptr);
     EXPECT_EQ(find("\x1b[1;5B")->modifiers, termmod::kCtrl);
-    // The same bytes under two names are listed once.
-    int shiftUp = 0;
-    for (const KeyString& key : keys) shiftUp += key.bytes == "\x1b[1;2A" ? 1 : 0;
-    EXPECT_EQ(shiftUp, 1);
-    EXPECT_EQ(keys.size(), kDescription.size() - 1);
+    EXPECT_EQ(find("\x1b[1;2A")->key, TermKey::Up);
+    EXPECT_EQ(find("\x1b[1;2A")->modifiers, termmod::kShift);
+    EXPECT_EQ(keys.size(), kDescription.size());
 }
 
 TEST(KeyInput, BytesAsReadBecomeKeyStrokes) {
