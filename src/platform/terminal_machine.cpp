@@ -676,20 +676,25 @@ void TerminalMachine::Terminal::wantCells(const TextScreen& textScreen, int firs
     Wanted& next = wanted[static_cast<std::size_t>(current)];
     const int visibleRows = std::min(rows, kRows - firstRow + 1);
     const int visibleCols = std::min(cols, kCols);
+    int shift = 0;
     for (int r = 0; r < visibleRows; ++r) {
         const Cell* row = &textScreen.at(r + firstRow, 1);  // a row's cells lie side by side
         Look* out = next.looks.data() + static_cast<std::ptrdiff_t>(r) * cols;
         std::memcpy(next.rows[static_cast<std::size_t>(r)].data(), row, sizeof(Row));
         next.known[static_cast<std::size_t>(r)] = true;
         int from = -1;
-        for (int candidate : {r, r + 1, r - 1}) {
+        // Rows that moved moved together: the shift the row above had is tried first.
+        const std::array<int, 4> candidates{r + shift, r, r + 1, r - 1};
+        for (std::size_t i = 0; i < candidates.size() && from < 0; ++i) {
+            const int candidate = candidates[i];
+            if (i > 0 && candidate == r + shift) continue;
             if (candidate >= 0 && candidate < visibleRows && last.known[static_cast<std::size_t>(candidate)] &&
                 std::memcmp(row, last.rows[static_cast<std::size_t>(candidate)].data(), sizeof(Row)) == 0) {
                 from = candidate;
-                break;
             }
         }
         if (from >= 0) {
+            shift = from - r;
             std::memcpy(out, last.looks.data() + static_cast<std::ptrdiff_t>(from) * cols,
                         sizeof(Look) * static_cast<std::size_t>(visibleCols));
             continue;
