@@ -524,6 +524,11 @@ std::optional<KeyStroke> KeyDecoder::sequenceEnd(char final) {
         if (!report || report->size() != 3 || final != 'M') return std::nullopt;
         return wheelStroke((*report)[0]);
     }
+    if (params_.empty()) {
+        // The plain form, as cursor keys come: no number, no modifier.
+        const std::optional<TermKey> key = letterKey(final);
+        return key ? std::optional<KeyStroke>(strokeOfKey(*key, 0)) : std::nullopt;
+    }
     const auto numbers = numbersOf(params_);
     if (!numbers) return std::nullopt;
     const auto number = [&](std::size_t i, int fallback) {
