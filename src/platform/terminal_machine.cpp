@@ -21,7 +21,6 @@
 #include <cwchar>
 #include <deque>
 #include <optional>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/cp437.h"
