@@ -148,9 +148,12 @@ class Rtaf(Reader):
         s.pump(QUIET)
         sample = s.measure(ENTER, QUIET, until=lambda sc: sc.contains("Search completed"))
         s.send(" ")  # ends the message's pause
-        s.wait_for("Any key..")
-        s.send(" ")
-        s.wait_for("F1=HELP")
+        # A search with hits asks for a key once more; one without goes back
+        # to the text at once.
+        s.pump(QUIET, 20.0, until=lambda sc: sc.contains("Any key..") or sc.contains("F1=HELP"))
+        if s.screen.contains("Any key.."):
+            s.send(" ")
+            s.wait_for("F1=HELP")
         s.pump(QUIET)
         with open(os.path.join(self.workdir, "hits.txt"), "rb") as f:
             hits = f.read()

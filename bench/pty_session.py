@@ -40,6 +40,7 @@ class PtySession:
         self.rows, self.cols = rows, cols
         self.screen = VtScreen(rows, cols)
         self.total_bytes = 0
+        self.last_byte_at = None
         self.transcript = bytearray()
         self.keep_transcript = False
         self.exit_status = None
@@ -85,6 +86,8 @@ class PtySession:
                 raise
             if not chunk:
                 raise ProgramEnded()
+            # The byte's arrival, before the time the emulator takes for it.
+            self.last_byte_at = time.monotonic()
             got += len(chunk)
             self.screen.feed(chunk)
             if self.keep_transcript:
@@ -112,7 +115,7 @@ class PtySession:
                 return nbytes, last, met
             got = self._read_available(max(wait, 0.01))
             if got:
-                last = time.monotonic()
+                last = self.last_byte_at
                 nbytes += got
                 if met is None and until is not None and until(self.screen):
                     met = last

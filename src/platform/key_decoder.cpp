@@ -1,5 +1,6 @@
 #include "platform/key_decoder.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <vector>
@@ -17,6 +18,9 @@ constexpr char32_t kEscChar = 27;
 constexpr std::size_t kMaxParams = 16;
 
 constexpr KeyStroke kEscStroke{chr::kEsc, scan::kEsc, 0};
+
+// What a byte that is no character becomes: a character the PC lacks.
+constexpr char32_t kNoChar = 0xFFFD;
 
 // Scan codes of a named key: plain (or with Shift), with Ctrl, with Alt. The
 // enhanced keyboard gives the cursor keys and F1-F12 codes of their own for
@@ -209,6 +213,186 @@ std::optional<TermKey> functionKey(int number) {
     return static_cast<TermKey>(static_cast<int>(TermKey::F1) + number - 1);
 }
 
+std::vector<KeyString> keyStringsOf(const std::function<const char*(const char* name)>& capability) {
+    struct Named {
+        const char* name;
+        TermKey key;
+        std::uint8_t modifiers;
+    };
+    constexpr std::uint8_t kShift = termmod::kShift;
+    static constexpr std::array<Named, 31> kPlain = {{
+        {"kcuu1", TermKey::Up, 0},        {"kcud1", TermKey::Down, 0},      {"kcub1", TermKey::Left, 0},
+        {"kcuf1", TermKey::Right, 0},     {"khome", TermKey::Home, 0},      {"kend", TermKey::End, 0},
+        {"kpp", TermKey::PageUp, 0},      {"knp", TermKey::PageDown, 0},    {"kich1", TermKey::Insert, 0},
+        {"kdch1", TermKey::Delete, 0},    {"kbs", TermKey::Backspace, 0},   {"kent", TermKey::Enter, 0},
+        {"kcbt", TermKey::BackTab, 0},    {"ka1", TermKey::Home, 0},        {"kfnd", TermKey::Home, 0},
+        {"kc1", TermKey::End, 0},         {"kslt", TermKey::End, 0},        {"ka3", TermKey::PageUp, 0},
+        {"kc3", TermKey::PageDown, 0},    {"kri", TermKey::Up, kShift},     {"kind", TermKey::Down, kShift},
+        {"kLFT", TermKey::Left, kShift},  {"kRIT", TermKey::Right, kShift}, {"kHOM", TermKey::Home, kShift},
+        {"kEND", TermKey::End, kShift},   {"kPRV", TermKey::PageUp, kShift}, {"kNXT", TermKey::PageDown, kShift},
+        {"kIC", TermKey::Insert, kShift}, {"kDC", TermKey::Delete, kShift}, {"kUP", TermKey::Up, kShift},
+        {"kDN", TermKey::Down, kShift},
+    }};
+    // Keys with modifiers as the description's extended names give them: the
+    // suffix is the modifier parameter (2 Shift, 3 Alt, 5 Ctrl ...).
+    static constexpr std::array<std::pair<const char*, TermKey>, 10> kModified = {{
+        {"kUP", TermKey::Up},
+        {"kDN", TermKey::Down},
+        {"kLFT", TermKey::Left},
+        {"kRIT", TermKey::Right},
+        {"kHOM", TermKey::Home},
+        {"kEND", TermKey::End},
+        {"kPRV", TermKey::PageUp},
+        {"kNXT", TermKey::PageDown},
+        {"kIC", TermKey::Insert},
+        {"kDC", TermKey::Delete},
+    }};
+    std::vector<KeyString> keys;
+    keys.reserve(kPlain.size() + 63 + kModified.size() * 7);
+    const auto add = [&](const char* name, TermKey key, std::uint8_t modifiers) {
+        const char* bytes = capability(name);
+        if (bytes != nullptr && *bytes != '\0') keys.push_back(KeyString{bytes, key, modifiers});
+    };
+    for (const Named& named : kPlain) add(named.name, named.key, named.modifiers);
+    // Descriptions number F1-F12 with Shift as F13-F24, with Ctrl as F25-F36,
+    // Ctrl+Shift F37-F48, Alt F49-F60, Alt+Shift F61-F63.
+    static constexpr std::array<std::uint8_t, 6> kGroups = {
+        0, termmod::kShift, termmod::kCtrl, termmod::kCtrl | termmod::kShift, termmod::kAlt,
+        termmod::kAlt | termmod::kShift};
+    for (int n = 1; n <= 63; ++n) {
+        const std::string name = "kf" + std::to_string(n);
+        add(name.c_str(), *functionKey((n - 1) % 12 + 1), kGroups[static_cast<std::size_t>((n - 1) / 12)]);
+    }
+    for (const auto& [name, key] : kModified) {
+        for (int param = 2; param <= 8; ++param) {
+            const std::string full = name + std::to_string(param);
+            add(full.c_str(), key, static_cast<std::uint8_t>(param - 1));
+        }
+    }
+    return keys;
+}
+
+KeyInput::KeyInput(std::vector<KeyString> keys, bool utf8, bool eightBitMeta,
+                   const std::function<char32_t(unsigned char)>& byteChar)
+    : keys_(std::move(keys)), utf8_(utf8), decoder_(eightBitMeta) {
+    // Stable: of the same bytes, the earlier entry stays first.
+    std::stable_sort(keys_.begin(), keys_.end(),
+                     [](const KeyString& a, const KeyString& b) { return a.bytes < b.bytes; });
+    for (const KeyString& key : keys_) {
+        startsKey_[static_cast<unsigned char>(key.bytes[0])] = true;
+        longestKey_ = std::max(longestKey_, key.bytes.size());
+    }
+    for (int b = 0; b < 256; ++b) {
+        const auto byte = static_cast<unsigned char>(b);
+        byteChars_[byte] = byteChar ? byteChar(byte) : static_cast<char32_t>(byte);
+    }
+}
+
+void KeyInput::feed(std::string_view bytes) {
+    if (at_ == bytes_.size()) {
+        bytes_.clear();
+        at_ = 0;
+    }
+    bytes_.append(bytes);
+    expired_ = false;
+}
+
+std::optional<KeyStroke> KeyInput::next() {
+    for (;;) {
+        if (at_ == bytes_.size()) {
+            bytes_.clear();
+            at_ = 0;
+            if (!expired_) return std::nullopt;
+            expired_ = false;
+            return decoder_.flush();
+        }
+        const std::string_view rest(bytes_.data() + at_, bytes_.size() - at_);
+        if (startsKey_[static_cast<unsigned char>(rest[0])] && decoder_.betweenSequences()) {
+            bool partial = false;
+            if (const KeyString* key = keyAt(rest, partial)) {
+                at_ += key->bytes.size();
+                if (auto stroke = decoder_.feedKey(key->key, key->modifiers)) return stroke;
+                continue;
+            }
+            if (partial && !expired_) return std::nullopt;
+        }
+        char32_t ch = 0;
+        std::size_t length = 1;
+        if (!charAt(rest, ch, length)) {
+            if (!expired_) return std::nullopt;
+            ch = kNoChar;  // cut short for good
+            length = rest.size();
+        }
+        at_ += length;
+        if (auto stroke = decoder_.feedChar(ch)) return stroke;
+    }
+}
+
+// The longest key string `rest` starts with; `partial` tells whether `rest`
+// could still become one with more bytes. The strings are sorted, so each
+// length is one binary search.
+const KeyString* KeyInput::keyAt(std::string_view rest, bool& partial) const {
+    const auto before = [](const KeyString& key, std::string_view bytes) { return key.bytes < bytes; };
+    const auto from = std::lower_bound(keys_.begin(), keys_.end(), rest, before);
+    partial = false;
+    for (auto it = from; it != keys_.end() && std::string_view(it->bytes).substr(0, rest.size()) == rest; ++it) {
+        if (it->bytes.size() > rest.size()) {
+            partial = true;
+            break;
+        }
+    }
+    for (std::size_t length = std::min(rest.size(), longestKey_); length > 0; --length) {
+        const std::string_view start = rest.substr(0, length);
+        const auto it = std::lower_bound(keys_.begin(), from, start, before);
+        if (it != keys_.end() && it->bytes == start) return &*it;
+    }
+    return nullptr;
+}
+
+bool KeyInput::charAt(std::string_view rest, char32_t& ch, std::size_t& length) const {
+    const auto lead = static_cast<unsigned char>(rest[0]);
+    length = 1;
+    if (!utf8_) {
+        ch = byteChars_[lead];
+        return true;
+    }
+    if (lead < 0x80) {
+        ch = lead;
+        return true;
+    }
+    std::size_t need = 0;
+    char32_t value = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        need = 2;
+        value = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        need = 3;
+        value = lead & 0x0F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        need = 4;
+        value = lead & 0x07;
+    } else {
+        ch = kNoChar;  // not the start of a character
+        return true;
+    }
+    for (std::size_t i = 1; i < need; ++i) {
+        if (i == rest.size()) return false;
+        const auto next = static_cast<unsigned char>(rest[i]);
+        if ((next & 0xC0) != 0x80) {
+            ch = kNoChar;  // the bytes so far are dropped; the next starts afresh
+            length = i;
+            return true;
+        }
+        value = value << 6 | (next & 0x3F);
+    }
+    length = need;
+    // Overlong forms and surrogates are no characters.
+    const bool valid = (need == 3 && value >= 0x800 && (value < 0xD800 || value > 0xDFFF)) ||
+                       (need == 4 && value >= 0x10000 && value <= 0x10FFFF) || need == 2;
+    ch = valid ? value : kNoChar;
+    return true;
+}
+
 std::optional<KeyStroke> KeyDecoder::feedChar(char32_t ch) {
     switch (state_) {
         case State::Idle:
@@ -339,6 +523,11 @@ std::optional<KeyStroke> KeyDecoder::sequenceEnd(char final) {
         const auto report = numbersOf(params_.substr(1));
         if (!report || report->size() != 3 || final != 'M') return std::nullopt;
         return wheelStroke((*report)[0]);
+    }
+    if (params_.empty()) {
+        // The plain form, as cursor keys come: no number, no modifier.
+        const std::optional<TermKey> key = letterKey(final);
+        return key ? std::optional<KeyStroke>(strokeOfKey(*key, 0)) : std::nullopt;
     }
     const auto numbers = numbersOf(params_);
     if (!numbers) return std::nullopt;

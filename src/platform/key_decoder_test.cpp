@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -179,6 +180,110 @@ TEST(KeyDecoder, PendingUntilTheSequenceIsComplete) {
     EXPECT_EQ(decoder.feedChar('~'), extended(scan::kHome));
     EXPECT_FALSE(decoder.pending());
     EXPECT_FALSE(decoder.flush().has_value());
+}
+
+}  // namespace
+}  // namespace rtaf
+
+namespace rtaf {
+namespace {
+
+// A few entries as terminal descriptions give them: xterm's arrows in
+// application mode, the console's F1, and a modified key by extended name.
+const std::map<std::string, std::string> kDescription = {
+    {"kcuu1", "\x1bOA"}, {"knp", "\x1b[6~"},   {"kf1", "\x1b[[A"}, {"kf13", "\x1b[1;2P"},
+    {"kDN5", "\x1b[1;5B"}, {"kri", "\x1b[1;2A"}, {"kUP", "\x1b[1;2A"}, {"kbs", "\x7f"},
+};
+
+std::vector<KeyString> describedKeys() {
+    return keyStringsOf([](const char* name) -> const char* {
+        const auto it = kDescription.find(name);
+        return it == kDescription.end() ? nullptr : it->second.c_str();
+    });
+}
+
+std::vector<KeyStroke> drain(KeyInput& input) {
+    std::vector<KeyStroke> strokes;
+    while (auto stroke = input.next()) strokes.push_back(*stroke);
+    return strokes;
+}
+
+TEST(KeyInput, KeyStringsOfADescriptionNameTheirKeys) {
+    const std::vector<KeyString> keys = describedKeys();
+    const auto find = [&](const std::string& bytes) -> const KeyString* {
+        for (const KeyString& key : keys) {
+            if (key.bytes == bytes) return &key;
+        }
+        return nullptr;
+    };
+    ASSERT_NE(find("\x1b[1;2P"), nullptr);
+    EXPECT_EQ(find("\x1b[1;2P")->key, TermKey::F1);
+    EXPECT_EQ(find("\x1b[1;2P")->modifiers, termmod::kShift);
+    ASSERT_NE(find("\x1b[1;5B"), nullptr);
+    EXPECT_EQ(find("\x1b[1;5B")->modifiers, termmod::kCtrl);
+    EXPECT_EQ(find("\x1b[1;2A")->key, TermKey::Up);
+    EXPECT_EQ(find("\x1b[1;2A")->modifiers, termmod::kShift);
+    EXPECT_EQ(keys.size(), kDescription.size());
+}
+
+TEST(KeyInput, BytesAsReadBecomeKeyStrokes) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> reads;  // "" stands for: nothing more came in time
+        std::vector<KeyStroke> expected;
+    } cases[] = {
+        {"one read of several keys", {" a\x1bOA\x1b[6~"},
+         {{' ', scan::kSpace, 0}, {'a', 30, 0}, extended(scan::kUp), extended(scan::kPgDn)}},
+        {"a key string the generic parser would split", {"\x1b[[Ab"}, {extended(scan::kF1), {'b', 48, 0}}},
+        {"a key string split over reads", {"\x1b", "[", "[A"}, {extended(scan::kF1)}},
+        {"modified keys from the description", {"\x1b[1;2P\x1b[1;5B"},
+         {extended(84, shift::kLeftShift), extended(145, kCtrl)}},
+        {"keys the description lacks still decode", {"\x1b[A\x1b[15~"}, {extended(scan::kUp), extended(scan::kF5)}},
+        {"Esc alone, once nothing follows", {"\x1b", ""}, {{27, scan::kEsc, 0}}},
+        {"two Escs alone", {"\x1b\x1b", ""}, {{27, scan::kEsc, 0}, {27, scan::kEsc, 0}}},
+        {"Esc then a key string is Alt with the key", {"\x1b\x1bOA"}, {extended(152, kAlt)}},
+        {"Alt+[ once nothing follows", {"\x1b[", ""}, {extended(26, kAlt)}},
+        {"UTF-8 characters, also split over reads", {"\xc3\xa9\xe2", "\x96\x91"}, {{130, 0, 0}, {176, 0, 0}}},
+        {"bytes that are no UTF-8 are keys the PC lacks", {"\xff\xc3" "a"},
+         {kForeignKey, kForeignKey, {'a', 30, 0}}},
+        {"a character cut short for good", {"a\xe2\x96", ""}, {{'a', 30, 0}, kForeignKey}},
+        {"the wheel inside one read with keys", {"\x1b[<65;3;4Mx"}, {extended(scan::kDown), {'x', 45, 0}}},
+    };
+    for (const auto& c : cases) {
+        KeyInput input(describedKeys(), true, false);
+        std::vector<KeyStroke> strokes;
+        for (const std::string& read : c.reads) {
+            if (read.empty()) {
+                EXPECT_TRUE(input.pending()) << c.name;
+                input.expire();
+            } else {
+                input.feed(read);
+            }
+            for (const KeyStroke& stroke : drain(input)) strokes.push_back(stroke);
+        }
+        EXPECT_EQ(describe(strokes), describe(c.expected)) << c.name;
+        EXPECT_FALSE(input.pending()) << c.name;
+    }
+}
+
+TEST(KeyInput, OneByteCharacterSets) {
+    // Latin-1 by the character set's table; ASCII keeps the byte for Alt.
+    KeyInput latin({}, false, false, [](unsigned char b) { return static_cast<char32_t>(b); });
+    latin.feed("\xe9");
+    EXPECT_EQ(describe(drain(latin)), describe({{130, 0, 0}}));
+    KeyInput ascii({}, false, true);
+    ascii.feed("\xf8");
+    EXPECT_EQ(describe(drain(ascii)), describe({extended(scan::kAltX, kAlt)}));
+}
+
+TEST(KeyInput, EachKeyIsDecodedOnlyWhenAskedFor) {
+    // Keys after one that ends the run (Ctrl+C) stay unread until asked for.
+    KeyInput input;
+    input.feed("\x03q");
+    EXPECT_EQ(input.next(), (KeyStroke{3, 46, kCtrl}));
+    EXPECT_TRUE(input.pending());
+    EXPECT_EQ(input.next(), (KeyStroke{'q', 16, 0}));
+    EXPECT_FALSE(input.pending());
 }
 
 }  // namespace

@@ -200,6 +200,10 @@ class ScrollPlanner {
                 runStart = -1;
             }
             if (longest >= 3) {
+                // One moved row saves less than scrolling out the block first
+                // does (no erases of old row ends, shorter moves): not worth
+                // a try of its own.
+                if (bestGain == 1) plans.clear();
                 blankOut.fill = fillFor(w, blankOut.top, blankOut.bottom);
                 plans.push_back(blankOut);
                 // Both ways write the same new text; drawing over the old

@@ -21,7 +21,6 @@
 #include <cwchar>
 #include <deque>
 #include <optional>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/cp437.h"
@@ -75,11 +74,12 @@ constexpr const char* kMouseOff = "\x1b[?1006l\x1b[?1000l";
 // it gives the terminal up as stalled.
 constexpr double kEndOutputSeconds = 0.5;
 
-// How long curses waits after an Esc for the rest of a key sequence, and how
-// much longer we wait for an Alt+key's second byte before calling it a lone
-// Esc. Together well under the 50 ms in which Esc must act.
-constexpr int kEscDelayMs = 25;
-constexpr double kEscGraceSeconds = 0.005;
+// How long an Esc, or the start of a key string, waits for the rest before
+// it counts as it stands: well under the 50 ms in which Esc must act.
+constexpr double kEscDelaySeconds = 0.025;
+
+// One read takes up to this much of what the terminal has sent.
+constexpr std::size_t kReadBytes = 4096;
 
 // How long an empty look for keys stands for the next ones.
 constexpr std::chrono::microseconds kLookAgainAfter{500};
@@ -134,84 +134,6 @@ class ScreenSizeShown {
     std::array<std::pair<const char*, std::optional<std::string>>, 2> saved_{{{"LINES", {}}, {"COLUMNS", {}}}};
 };
 
-struct NamedKey {
-    TermKey key;
-    std::uint8_t modifiers;
-};
-
-std::optional<NamedKey> namedKeyOf(int code) {
-    switch (code) {
-        case KEY_UP:
-            return NamedKey{TermKey::Up, 0};
-        case KEY_DOWN:
-            return NamedKey{TermKey::Down, 0};
-        case KEY_LEFT:
-            return NamedKey{TermKey::Left, 0};
-        case KEY_RIGHT:
-            return NamedKey{TermKey::Right, 0};
-        case KEY_HOME:
-        case KEY_A1:
-        case KEY_FIND:
-            return NamedKey{TermKey::Home, 0};
-        case KEY_END:
-        case KEY_C1:
-        case KEY_SELECT:
-            return NamedKey{TermKey::End, 0};
-        case KEY_PPAGE:
-        case KEY_A3:
-            return NamedKey{TermKey::PageUp, 0};
-        case KEY_NPAGE:
-        case KEY_C3:
-            return NamedKey{TermKey::PageDown, 0};
-        case KEY_IC:
-            return NamedKey{TermKey::Insert, 0};
-        case KEY_DC:
-            return NamedKey{TermKey::Delete, 0};
-        case KEY_BACKSPACE:
-            return NamedKey{TermKey::Backspace, 0};
-        case KEY_ENTER:
-            return NamedKey{TermKey::Enter, 0};
-        case KEY_BTAB:
-            return NamedKey{TermKey::BackTab, 0};
-        case KEY_SR:
-            return NamedKey{TermKey::Up, termmod::kShift};
-        case KEY_SF:
-            return NamedKey{TermKey::Down, termmod::kShift};
-        case KEY_SLEFT:
-            return NamedKey{TermKey::Left, termmod::kShift};
-        case KEY_SRIGHT:
-            return NamedKey{TermKey::Right, termmod::kShift};
-        case KEY_SHOME:
-            return NamedKey{TermKey::Home, termmod::kShift};
-        case KEY_SEND:
-            return NamedKey{TermKey::End, termmod::kShift};
-        case KEY_SPREVIOUS:
-            return NamedKey{TermKey::PageUp, termmod::kShift};
-        case KEY_SNEXT:
-            return NamedKey{TermKey::PageDown, termmod::kShift};
-        case KEY_SIC:
-            return NamedKey{TermKey::Insert, termmod::kShift};
-        case KEY_SDC:
-            return NamedKey{TermKey::Delete, termmod::kShift};
-        default:
-            break;
-    }
-    if (code >= KEY_F(1) && code <= KEY_F(63)) {
-        // Terminals number F1-F12 with Shift as F13-F24, with Ctrl as F25-F36,
-        // Ctrl+Shift F37-F48, Alt F49-F60, Alt+Shift F61-F63.
-        static constexpr std::array<std::uint8_t, 6> kGroups = {0,
-                                                                termmod::kShift,
-                                                                termmod::kCtrl,
-                                                                termmod::kCtrl | termmod::kShift,
-                                                                termmod::kAlt,
-                                                                termmod::kAlt | termmod::kShift};
-        const int n = code - KEY_F(1);
-        if (auto key = functionKey(n % 12 + 1))
-            return NamedKey{*key, kGroups[static_cast<std::size_t>(n / 12)]};
-    }
-    return std::nullopt;
-}
-
 }  // namespace
 
 struct TerminalMachine::Terminal {
@@ -236,15 +158,16 @@ struct TerminalMachine::Terminal {
     std::array<std::uint16_t, 256> styles{};
     std::array<std::uint16_t, 256> blankStyles{};
     std::array<bool, 256> invisible{};
-    KeyDecoder decoder;
+    // Keys come straight from the terminal, decoded by our own tables.
+    KeyInput input;
+    bool moreWaiting = false;  // the last read took all it could: there may be more
     // Keys read while waiting for the printer (where Ctrl+C must be seen),
     // for the next key wait.
     std::deque<KeyStroke> typedAhead;
     int deadPrinterReads = 0;
-    std::unordered_map<int, NamedKey> extraKeys;  // codes curses assigns to modified keys
 
-    // Curses decodes the keys; the screen goes out through the presenter,
-    // which keeps what the terminal shows.
+    // The screen goes out through the presenter, which keeps what the
+    // terminal shows.
     std::optional<TerminalPresenter> presenter;
     // The looks the terminal should show, and the text screen's rows they
     // were made from; kept twice over, for this update and the last one.
@@ -309,7 +232,7 @@ struct TerminalMachine::Terminal {
     void restoreSignals();
     void buildGlyphs();
     void buildStyles();
-    void findExtraKeys();
+    void makeKeyInput(bool asciiInput);
     void takeOverScreen();
     void readSize();
 
@@ -326,10 +249,11 @@ struct TerminalMachine::Terminal {
     void giveBack(const TextScreen& screen, bool ending);
     void suspend(const TextScreen& screen);
 
-    std::optional<KeyStroke> readKey(const TextScreen& screen, bool& gotInput);
+    std::size_t readInput();
+    std::optional<KeyStroke> nextKey();
+    bool lookForInput();
     int waitForInput(double seconds);
-    bool heldSignalPending() const;
-    void waitForPrinter(const TextScreen& screen, int fd, double seconds);
+    void waitForPrinter(int fd, double seconds);
 };
 
 // --- start and end -------------------------------------------------------
@@ -342,7 +266,6 @@ void TerminalMachine::Terminal::open() {
     const char* codeset = nl_langinfo(CODESET);
     utf8 = codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0 && MB_CUR_MAX > 1;
     const bool asciiInput = codeset != nullptr && std::strcmp(codeset, "ANSI_X3.4-1968") == 0;
-    decoder = KeyDecoder(asciiInput);
 
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
         throw TerminalUnavailable("standard input and output must be a terminal");
@@ -379,26 +302,19 @@ void TerminalMachine::Terminal::open() {
 
     // Ctrl+S is a key of the reader, so the terminal must not take it for
     // flow control; Ctrl+C and Ctrl+Z are read as keys and act as the
-    // signals would (readKey), so that they too wait for a safe moment.
+    // signals would (nextKey), so that they too wait for a safe moment.
     raw();
     noecho();
     nonl();
     keypad(stdscr, TRUE);
     meta(stdscr, TRUE);
     intrflush(stdscr, FALSE);
-    set_escdelay(kEscDelayMs);
     // A refresh must always complete: we present only before waiting and
     // skip presenting an unchanged screen, so a refresh cut short by typed
     // keys would leave the terminal behind.
     typeahead(-1);
     scrollok(stdscr, FALSE);
-    // Reads never block inside curses; waiting is done by ppoll, which also
-    // wakes for signals.
-    wtimeout(stdscr, 0);
-
-    // Mouse reports are taken apart by our decoder, not by curses, which
-    // would need its own mouse set up to read them whole.
-    keyok(KEY_MOUSE, FALSE);
+    // Mouse reports are taken apart by our decoder; curses never reads.
     const char* mouseKey = tigetstr("kmous");
     if (mouseWanted && mouseKey != nullptr && mouseKey != reinterpret_cast<char*>(-1) &&
         *mouseKey != '\0') {
@@ -418,7 +334,7 @@ void TerminalMachine::Terminal::open() {
     }
     buildGlyphs();
     buildStyles();
-    findExtraKeys();
+    makeKeyInput(asciiInput);
     takeOverScreen();
 }
 
@@ -432,6 +348,15 @@ void TerminalMachine::Terminal::takeOverScreen() {
     wmove(stdscr, 0, 0);
     wnoutrefresh(stdscr);
     doupdate();  // after a stop, this is where curses goes back to the alternate screen
+    // The presenter sends every byte as the terminal should get it (curses
+    // has already switched off the newline's carriage return), so the
+    // kernel need not look at each byte on its way out. Curses keeps the
+    // modes for its next return from a stop.
+    termios modes{};
+    if (tcgetattr(STDOUT_FILENO, &modes) == 0 && (modes.c_oflag & OPOST) != 0) {
+        modes.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+        if (tcsetattr(STDOUT_FILENO, TCSANOW, &modes) == 0) def_prog_mode();
+    }
     if (!mouseOn.empty()) send(mouseOn);
     readSize();
     presenter.emplace(terminalControls(utf8));
@@ -678,30 +603,23 @@ void TerminalMachine::Terminal::buildStyles() {
     }
 }
 
-void TerminalMachine::Terminal::findExtraKeys() {
-    // Terminals that report modifiers (Ctrl+Home as kHOM5 ...) get key codes
-    // assigned by curses at start; the suffix is the modifier parameter.
-    static constexpr std::array<std::pair<const char*, TermKey>, 10> kNames = {{
-        {"kUP", TermKey::Up},
-        {"kDN", TermKey::Down},
-        {"kLFT", TermKey::Left},
-        {"kRIT", TermKey::Right},
-        {"kHOM", TermKey::Home},
-        {"kEND", TermKey::End},
-        {"kPRV", TermKey::PageUp},
-        {"kNXT", TermKey::PageDown},
-        {"kIC", TermKey::Insert},
-        {"kDC", TermKey::Delete},
-    }};
-    for (const auto& [name, key] : kNames) {
-        for (int param = 2; param <= 8; ++param) {
-            const std::string capability = name + std::to_string(param);
-            const char* sequence = tigetstr(capability.c_str());
-            if (sequence == nullptr || sequence == reinterpret_cast<char*>(-1)) continue;
-            const int code = key_defined(sequence);
-            if (code > 0) extraKeys[code] = NamedKey{key, static_cast<std::uint8_t>(param - 1)};
-        }
+// Curses only sets the terminal up: its keypad mode makes the terminal send
+// the key strings its description lists, and we match those ourselves.
+void TerminalMachine::Terminal::makeKeyInput(bool asciiInput) {
+    std::vector<KeyString> keys = keyStringsOf([](const char* name) -> const char* {
+        const char* value = tigetstr(name);
+        return value == reinterpret_cast<char*>(-1) ? nullptr : value;
+    });
+    std::function<char32_t(unsigned char)> byteChar;
+    // A character set of one byte per character other than ASCII: its
+    // characters by the C library. ASCII keeps the bytes, for the eighth-bit Alt.
+    if (!utf8 && !asciiInput) {
+        byteChar = [](unsigned char byte) {
+            const wint_t ch = ::btowc(byte);
+            return ch == WEOF ? char32_t{0xFFFD} : static_cast<char32_t>(ch);
+        };
     }
+    input = KeyInput(std::move(keys), utf8, asciiInput, byteChar);
 }
 
 // --- presenting the text screen --------------------------------------------
@@ -757,20 +675,25 @@ void TerminalMachine::Terminal::wantCells(const TextScreen& textScreen, int firs
     Wanted& next = wanted[static_cast<std::size_t>(current)];
     const int visibleRows = std::min(rows, kRows - firstRow + 1);
     const int visibleCols = std::min(cols, kCols);
+    int shift = 0;
     for (int r = 0; r < visibleRows; ++r) {
         const Cell* row = &textScreen.at(r + firstRow, 1);  // a row's cells lie side by side
         Look* out = next.looks.data() + static_cast<std::ptrdiff_t>(r) * cols;
         std::memcpy(next.rows[static_cast<std::size_t>(r)].data(), row, sizeof(Row));
         next.known[static_cast<std::size_t>(r)] = true;
         int from = -1;
-        for (int candidate : {r, r + 1, r - 1}) {
+        // Rows that moved moved together: the shift the row above had is tried first.
+        const std::array<int, 4> candidates{r + shift, r, r + 1, r - 1};
+        for (std::size_t i = 0; i < candidates.size() && from < 0; ++i) {
+            const int candidate = candidates[i];
+            if (i > 0 && candidate == r + shift) continue;
             if (candidate >= 0 && candidate < visibleRows && last.known[static_cast<std::size_t>(candidate)] &&
                 std::memcmp(row, last.rows[static_cast<std::size_t>(candidate)].data(), sizeof(Row)) == 0) {
                 from = candidate;
-                break;
             }
         }
         if (from >= 0) {
+            shift = from - r;
             std::memcpy(out, last.looks.data() + static_cast<std::ptrdiff_t>(from) * cols,
                         sizeof(Look) * static_cast<std::size_t>(visibleCols));
             continue;
@@ -899,47 +822,50 @@ void TerminalMachine::Terminal::present(const TextScreen& textScreen, bool force
 
 // --- keys -----------------------------------------------------------------
 
-// Reads what curses has without waiting. `gotInput` tells whether anything
-// was read at all (a key that decodes to nothing still counts).
-std::optional<KeyStroke> TerminalMachine::Terminal::readKey(const TextScreen& textScreen,
-                                                            bool& gotInput) {
-    gotInput = false;
-    const Clock::time_point now = Clock::now();
-    if (now < quietUntil) return std::nullopt;
-    wint_t value = 0;
-    const int kind = wget_wch(stdscr, &value);
-    gotInput = kind != ERR;
-    if (kind == ERR) {
-        quietUntil = now + kLookAgainAfter;
-        return std::nullopt;
-    }
-    if (kind == KEY_CODE_YES) {
-        const int code = static_cast<int>(value);
-        if (code == KEY_RESIZE) {
-            takeNewSize(textScreen);
-            return std::nullopt;
-        }
-        std::optional<NamedKey> named = namedKeyOf(code);
-        if (!named) {
-            const auto it = extraKeys.find(code);
-            if (it != extraKeys.end()) named = it->second;
-        }
-        if (!named) return std::nullopt;  // a key the PC never had
-        return decoder.feedKey(named->key, named->modifiers);
-    }
-    const std::optional<KeyStroke> stroke = decoder.feedChar(static_cast<char32_t>(value));
-    // Ctrl+C and Ctrl+Z (raw mode hands them over as bytes) do what the
-    // terminal would do with them: SIGINT, and a stop where stops are caught
-    // at all (a shell without job control starts us with them ignored).
-    if (stroke && stroke->shiftState == shift::kCtrl && (stroke->ch == 3 || stroke->ch == 26)) {
+// One read of everything the terminal has sent, once a wait announced it.
+// Returns how many bytes came: none means the terminal is gone (or another
+// reader took them first).
+std::size_t TerminalMachine::Terminal::readInput() {
+    std::array<char, kReadBytes> bytes;
+    const ssize_t n = ::read(STDIN_FILENO, bytes.data(), bytes.size());
+    if (n <= 0) return 0;
+    const auto count = static_cast<std::size_t>(n);
+    input.feed(std::string_view(bytes.data(), count));
+    moreWaiting = count == bytes.size();
+    // All that waited was taken: the looks the reader makes while it answers
+    // these keys need not ask again at once.
+    if (!moreWaiting) quietUntil = Clock::now() + kLookAgainAfter;
+    return count;
+}
+
+// The next key of what was read. Ctrl+C and Ctrl+Z (raw mode hands them over
+// as bytes) do what the terminal would do with them: SIGINT, and a stop where
+// stops are caught at all (a shell without job control starts us with them
+// ignored). Either ends the look, so that it acts before any later key.
+std::optional<KeyStroke> TerminalMachine::Terminal::nextKey() {
+    while (std::optional<KeyStroke> stroke = input.next()) {
+        if (stroke->shiftState != shift::kCtrl || (stroke->ch != 3 && stroke->ch != 26)) return stroke;
         if (stroke->ch == 3) {
             gPendingSignal = SIGINT;
-        } else if (stopsCaught) {
-            gStopRequested = 1;
+            return std::nullopt;
         }
-        return std::nullopt;
+        if (stopsCaught) {
+            gStopRequested = 1;
+            return std::nullopt;
+        }
     }
-    return stroke;
+    return std::nullopt;
+}
+
+// A look for keys that does not wait; it lets the held signals in as a wait
+// would. True when it found input or a signal.
+bool TerminalMachine::Terminal::lookForInput() {
+    const Clock::time_point now = Clock::now();
+    if (now < quietUntil) return false;
+    const int result = waitForInput(0);
+    if (result == 1) return readInput() > 0;
+    if (result == 0) quietUntil = now + kLookAgainAfter;
+    return result < 0;
 }
 
 // Blocks until input is announced, a signal arrives or `seconds` pass.
@@ -948,51 +874,39 @@ int TerminalMachine::Terminal::waitForInput(double seconds) {
     if (gPendingSignal != 0) return -1;
     seconds = std::max(0.0, seconds);
     const timespec timeout = timespecOf(seconds);
-    pollfd input{STDIN_FILENO, POLLIN, 0};
-    const int result = ppoll(&input, 1, &timeout, &waitMask);
+    pollfd typed{STDIN_FILENO, POLLIN, 0};
+    const int result = ppoll(&typed, 1, &timeout, &waitMask);
     quietUntil = {};  // after a wait, the next look reads
     if (result < 0) return -1;
     if (result == 0) return 0;
-    if ((input.revents & (POLLERR | POLLNVAL)) != 0 ||
-        (input.revents & (POLLIN | POLLHUP)) == POLLHUP) {
+    if ((typed.revents & (POLLERR | POLLNVAL)) != 0 ||
+        (typed.revents & (POLLIN | POLLHUP)) == POLLHUP) {
         throw TerminalSignal{SIGHUP};
     }
     return 1;
 }
 
-bool TerminalMachine::Terminal::heldSignalPending() const {
-    sigset_t pending;
-    if (sigpending(&pending) != 0) return false;
-    for (int sig : kEndSignals) {
-        if (sigismember(&pending, sig) == 1) return true;
-    }
-    return sigismember(&pending, SIGTSTP) == 1 || sigismember(&pending, SIGWINCH) == 1;
-}
-
 // Waits for the printer to take output, for a signal, or for keys, which are
 // read (Ctrl+C is a signal) and kept for the next key wait.
-void TerminalMachine::Terminal::waitForPrinter(const TextScreen& textScreen, int fd,
-                                               double seconds) {
+void TerminalMachine::Terminal::waitForPrinter(int fd, double seconds) {
     const timespec timeout = timespecOf(std::max(seconds, 0.0));
     std::array<pollfd, 2> watched{{{STDIN_FILENO, POLLIN, 0}, {fd, POLLOUT, 0}}};
     const nfds_t count = fd >= 0 ? 2 : 1;
     if (gPendingSignal == 0 &&
         ppoll(watched.data(), count, seconds >= 0 ? &timeout : nullptr, &waitMask) > 0) {
-        const short input = watched[0].revents;
-        if ((input & (POLLERR | POLLNVAL)) != 0 || (input & (POLLIN | POLLHUP)) == POLLHUP) {
+        const short typed = watched[0].revents;
+        if ((typed & (POLLERR | POLLNVAL)) != 0 || (typed & (POLLIN | POLLHUP)) == POLLHUP) {
             throw TerminalSignal{SIGHUP};
         }
-        if ((input & POLLIN) != 0) {
-            quietUntil = {};
-            bool gotInput = true;
-            bool gotAny = false;
-            while (gotInput && gPendingSignal == 0) {
-                if (auto stroke = readKey(textScreen, gotInput)) typedAhead.push_back(*stroke);
-                gotAny = gotAny || gotInput;
-            }
+        if ((typed & POLLIN) != 0) {
             // Input announced again and again with nothing to read: end of file.
-            deadPrinterReads = gotAny ? 0 : deadPrinterReads + 1;
+            deadPrinterReads = readInput() > 0 ? 0 : deadPrinterReads + 1;
             if (deadPrinterReads > kDeadReadLimit) throw TerminalSignal{SIGHUP};
+            while (gPendingSignal == 0) {
+                const std::optional<KeyStroke> stroke = nextKey();
+                if (!stroke) break;
+                typedAhead.push_back(*stroke);
+            }
         }
     }
     if (gPendingSignal != 0) {
@@ -1062,41 +976,41 @@ std::optional<KeyStroke> TerminalMachine::waitKeyStroke(double seconds) {
             t.typedAhead.pop_front();
             return stroke;
         }
-        bool gotInput = false;
-        if (auto stroke = t.readKey(screen_, gotInput)) {
+        if (auto stroke = t.nextKey()) {
             if (t.showsScreen(screen_, t.firstShownRow(screen_))) return stroke;
             t.refuseUnseenKey();
             continue;
         }
-        if (gotInput) {
-            deadReads = 0;
-            continue;
-        }
-        if (t.decoder.pending()) {
-            // An Esc (or the start of a key sequence) with nothing after it.
-            if (t.waitForInput(kEscGraceSeconds) == 0) {
-                if (auto stroke = t.decoder.flush()) {
-                    if (t.showsScreen(screen_, t.firstShownRow(screen_))) return stroke;
-                    t.refuseUnseenKey();
-                }
+        if (gPendingSignal != 0 || gStopRequested != 0) continue;
+        if (t.input.pending()) {
+            // An Esc (or the start of a key string) with nothing after it yet.
+            const int waited = t.waitForInput(kEscDelaySeconds);
+            if (waited == 1) {
+                t.readInput();
+            } else if (waited == 0) {
+                t.input.expire();
             }
             continue;
         }
-        // Nothing is waiting to be read: the moment to bring the terminal up
-        // to date. Keys typed ahead are handled first, so a run of them (a
-        // held-down key) reaches the terminal as one update.
+        if (t.moreWaiting) {
+            t.moreWaiting = false;
+            t.lookForInput();
+            continue;
+        }
+        // Everything read is answered: the moment to bring the terminal up to
+        // date. Keys that came in one read reach the terminal as one update.
         t.present(screen_, false);
         const double remaining = secondsBetween(Clock::now(), deadline);
         if (remaining <= 0) {
             // A look that does not wait still lets in what is held, so a long
             // search or print ends on a signal as a wait would.
-            if (!t.heldSignalPending()) return std::nullopt;
-            t.waitForInput(0);
+            if (!t.lookForInput()) return std::nullopt;
             continue;
         }
-        if (t.waitForInput(remaining) == 1 && ++deadReads > kDeadReadLimit) {
+        if (t.waitForInput(remaining) == 1) {
             // Input announced again and again with nothing to read: end of file.
-            throw TerminalSignal{SIGHUP};
+            deadReads = t.readInput() > 0 ? 0 : deadReads + 1;
+            if (deadReads > kDeadReadLimit) throw TerminalSignal{SIGHUP};
         }
     }
 }
@@ -1122,7 +1036,7 @@ void TerminalMachine::tone(int hertz, double ticks) {
 
 std::unique_ptr<PrinterJob> TerminalMachine::openPrinter(std::string& error) {
     return openTerminalPrinter(error, [this](int fd, double seconds) {
-        terminal_->waitForPrinter(screen_, fd, seconds);
+        terminal_->waitForPrinter(fd, seconds);
     });
 }
 

@@ -5,10 +5,13 @@
 // printer of terminal_printer.h.
 //
 // The text screen is the only truth: the terminal gets a copy of it whenever
-// the program is about to wait for a key and no key is waiting (so keys typed
-// ahead reach the terminal as one update), and only what changed is sent, by
+// the program is about to wait for a key and every key read is answered (so
+// keys that arrive together reach the terminal as one update), and only what
+// changed is sent, in one write, by
 // the presenter of terminal_presenter.h in the terminal's own control
-// strings; curses sets the terminal up and decodes its keys. A terminal
+// strings; curses only sets the terminal up. Keys are read straight from
+// the terminal, all that waits in one read, and decoded by key_decoder.h
+// from the terminal's own key strings. A terminal
 // larger than 80 x 25 shows the screen at its top left; one of 24 rows
 // leaves out the one row of the 25 the screen needs least
 // (short_terminal.h); a smaller one shows it clipped as long as everything
