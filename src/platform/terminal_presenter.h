@@ -32,6 +32,7 @@
 #include "platform/cursor_moves.h"
 #include "platform/scroll_planning.h"
 #include "platform/terminal_look.h"
+#include "platform/utf8.h"
 
 namespace rtaf {
 
@@ -522,30 +523,13 @@ class TerminalPresenter {
 
     // --- glyphs ------------------------------------------------------------------
 
-    int glyphBytes(char32_t ch) const {
-        if (!c_.utf8 || ch < 0x80) return 1;
-        if (ch < 0x800) return 2;
-        if (ch < 0x10000) return 3;
-        return 4;
-    }
+    int glyphBytes(char32_t ch) const { return c_.utf8 ? utf8Length(ch) : 1; }
 
     void appendGlyph(std::string& out, char32_t ch) const {
-        if (ch < 0x80) {
-            out.push_back(static_cast<char>(ch));
-        } else if (!c_.utf8) {
+        if (ch >= 0x80 && !c_.utf8) {
             out += '?';  // never chosen: such terminals get ASCII glyphs
-        } else if (ch < 0x800) {
-            out += static_cast<char>(0xC0 | (ch >> 6));
-            out += static_cast<char>(0x80 | (ch & 0x3F));
-        } else if (ch < 0x10000) {
-            out += static_cast<char>(0xE0 | (ch >> 12));
-            out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (ch & 0x3F));
         } else {
-            out += static_cast<char>(0xF0 | (ch >> 18));
-            out += static_cast<char>(0x80 | ((ch >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (ch & 0x3F));
+            appendUtf8(out, ch);
         }
     }
 

@@ -1,24 +1,11 @@
 #include "platform/web/web_rows.h"
 
 #include "platform/cp437.h"
+#include "platform/utf8.h"
 
 namespace rtaf {
 
 namespace {
-
-void appendUtf8(std::string& out, char32_t ch) {
-    if (ch < 0x80) {
-        out += static_cast<char>(ch);
-    } else if (ch < 0x800) {
-        out += static_cast<char>(0xC0 | ch >> 6);
-        out += static_cast<char>(0x80 | (ch & 0x3F));
-    } else {
-        // Every glyph of the code page lies below U+10000.
-        out += static_cast<char>(0xE0 | ch >> 12);
-        out += static_cast<char>(0x80 | (ch >> 6 & 0x3F));
-        out += static_cast<char>(0x80 | (ch & 0x3F));
-    }
-}
 
 void appendEscaped(std::string& out, const std::string& text) {
     for (const char c : text) {
